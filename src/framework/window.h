@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ struct Position {
 struct Monitor {
   Position position;  // physical pixels of the virtual screen
   Size size;
+};
+
+// What happened to a window. Only the close request carries a way to cancel it.
+struct WindowEvent {
+  enum class Kind { CloseRequested, Moved, Resized, Focused, Unfocused, Destroyed, Other };
+  Kind kind = Kind::Other;
+  Position position;                  // Moved: the new outer position
+  Size size;                          // Resized: the new inner size
+  std::function<void()> cancel_close; // CloseRequested: keeps the window open
 };
 
 class Window {
