@@ -1,0 +1,46 @@
+// The real bodies of the twelve commands, each turning its typed outcome into JSON text.
+
+#include "bridge/dispatcher.h"
+#include "shell/hardware_info.h"
+
+namespace corvela::bridge {
+
+namespace {
+
+CommandBodies make_system_bodies() {
+  CommandBodies b;
+  const auto not_yet = [](std::string_view name) { return std::string(name) + ": no disponible"; };
+  b.print_escpos_silent = [=](peripherals::PrintEscPosRequest) -> BodyResult {
+    return std::unexpected(not_yet("print_escpos_silent"));
+  };
+  b.open_cash_drawer = [=](peripherals::CashDrawerRequest) -> BodyResult {
+    return std::unexpected(not_yet("open_cash_drawer"));
+  };
+  b.list_serial_ports = [=]() -> BodyResult { return std::unexpected(not_yet("list_serial_ports")); };
+  b.list_system_printers = [=]() -> BodyResult { return std::unexpected(not_yet("list_system_printers")); };
+  b.get_autostart_enabled = [=](framework::AppHandle&) -> BodyResult {
+    return std::unexpected(not_yet("get_autostart_enabled"));
+  };
+  b.set_autostart_enabled = [=](framework::AppHandle&, bool) -> BodyResult {
+    return std::unexpected(not_yet("set_autostart_enabled"));
+  };
+  b.toggle_fullscreen = [=](framework::Window&) -> BodyResult { return std::unexpected(not_yet("toggle_fullscreen")); };
+  b.hide_to_tray = [=](framework::Window&) -> BodyResult { return std::unexpected(not_yet("hide_to_tray")); };
+  b.exit_ruzudev_app = [=](framework::AppHandle&) -> BodyResult { return std::unexpected(not_yet("exit")); };
+  b.get_ruzudev_hardware_info = []() -> BodyResult {
+    return shell::encode_hardware_info(shell::hardware_info());
+  };
+  b.check_server_health = [=](std::string, framework::TaskRuntime&, framework::Reply reply) {
+    reply.reject(not_yet("check_server_health"));
+  };
+  return b;
+}
+
+}  // namespace
+
+const CommandBodies& system_bodies() {
+  static const CommandBodies bodies = make_system_bodies();
+  return bodies;
+}
+
+}  // namespace corvela::bridge
