@@ -1,0 +1,29 @@
+#pragma once
+// Unicode text helpers shared by the peripherals commands: White_Space trimming, full upper-casing and
+// turning received bytes into valid UTF-8. All texts are UTF-8.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvela::peripherals {
+
+// Whether the code point has the Unicode White_Space property (tab, LF, VT, FF, CR, space, NEL, no-break
+// space, the other Unicode spaces, line and paragraph separators).
+bool is_white_space(char32_t code_point);
+
+// The text without the White_Space characters at both ends; a view into `text`. A byte that does not
+// start a valid UTF-8 sequence is not white space and stops the trimming.
+std::string_view trim_white_space(std::string_view text);
+
+// The text upper-cased by the Unicode rules with no language-specific tailoring (so "ß" becomes "SS" and
+// "i" becomes "I" whatever the machine's locale). Invalid UTF-8 sequences come back as U+FFFD.
+std::string to_upper(std::string_view text);
+
+// The bytes as UTF-8 text, each invalid sequence (each maximal ill-formed subpart) replaced by U+FFFD;
+// valid input comes back unchanged.
+std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace corvela::peripherals
