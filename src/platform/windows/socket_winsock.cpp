@@ -1,0 +1,249 @@
+// The socket layer over Winsock 2: the same contract as the POSIX layer (see socket.h).
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+#include "platform/socket.h"
+
+namespace corvela::platform {
+
+namespace {
+
+constexpr std::string_view kTimedOut = "connection timed out";
+constexpr std::string_view kZeroTimeout = "cannot set a 0 duration timeout";
+
+void ensure_winsock() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+  });
+}
+
+std::string os_error_text(int error) {
+  wchar_t* wide = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&wide), 0,
+                                 nullptr);
+  std::string text;
+  if (n > 0) {
+    DWORD len = n;
+    while (len > 0 && (wide[len - 1] == L'\r' || wide[len - 1] == L'\n' || wide[len - 1] == L' ')) --len;
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<std::size_t>(bytes));
+    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(len), text.data(), bytes, nullptr, nullptr);
+    LocalFree(wide);
+  }
+  return text + " (os error " + std::to_string(error) + ")";
+}
+
+SocketAddress from_sockaddr(const sockaddr* address, std::size_t size) {
+  SocketAddress out;
+  const auto n = std::min<std::size_t>(size, out.raw.size());
+  std::memcpy(out.raw.data(), address, n);
+  out.size = static_cast<std::uint32_t>(n);
+  return out;
+}
+
+ADDRESS_FAMILY family_of(const SocketAddress& address) {
+  sockaddr_storage storage{};
+  std::memcpy(&storage, address.raw.data(), std::min<std::size_t>(address.size, sizeof storage));
+  return storage.ss_family;
+}
+
+template <class T>
+std::optional<T> parse_decimal(std::string_view text, std::size_t max_digits) {
+  if (text.empty() || text.size() > max_digits) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  T value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<SocketAddress> parse_numeric(std::string_view text) {
+  if (!text.empty() && text.front() == '[') {
+    const std::size_t close = text.find("]:");
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view inside = text.substr(1, close - 1);
+    const auto port = parse_decimal<std::uint16_t>(text.substr(close + 2), 5);
+    if (!port) return std::nullopt;
+    std::uint32_t scope = 0;
+    if (const std::size_t percent = inside.find('%'); percent != std::string_view::npos) {
+      const auto parsed = parse_decimal<std::uint32_t>(inside.substr(percent + 1), 10);
+      if (!parsed) return std::nullopt;
+      scope = *parsed;
+      inside = inside.substr(0, percent);
+    }
+    const std::string literal(inside);
+    sockaddr_in6 in6{};
+    if (inet_pton(AF_INET6, literal.c_str(), &in6.sin6_addr) != 1) return std::nullopt;
+    in6.sin6_family = AF_INET6;
+    in6.sin6_port = htons(*port);
+    in6.sin6_scope_id = scope;
+    return from_sockaddr(reinterpret_cast<const sockaddr*>(&in6), sizeof in6);
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view ip = text.substr(0, colon);
+  // Four decimal parts without leading zeros, as the POSIX layer accepts.
+  int parts = 0;
+  for (std::string_view rest = ip; parts < 4; ++parts) {
+    const std::size_t dot = rest.find('.');
+    const std::string_view digits = rest.substr(0, dot);
+    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+    const auto octet = parse_decimal<unsigned>(digits, 3);
+    if (!octet || *octet > 255) return std::nullopt;
+    if (dot == std::string_view::npos) {
+      if (parts != 3) return std::nullopt;
+      break;
+    }
+    rest.remove_prefix(dot + 1);
+  }
+  const auto port = parse_decimal<std::uint16_t>(text.substr(colon + 1), 5);
+  if (!port) return std::nullopt;
+  const std::string literal(ip);
+  sockaddr_in in{};
+  if (inet_pton(AF_INET, literal.c_str(), &in.sin_addr) != 1) return std::nullopt;
+  in.sin_family = AF_INET;
+  in.sin_port = htons(*port);
+  return from_sockaddr(reinterpret_cast<const sockaddr*>(&in), sizeof in);
+}
+
+SOCKET to_socket(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
+
+}  // namespace
+
+std::string format_socket_address(const SocketAddress& address) {
+  char text[INET6_ADDRSTRLEN + 16] = {};
+  if (family_of(address) == AF_INET) {
+    sockaddr_in in{};
+    std::memcpy(&in, address.raw.data(), sizeof in);
+    inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(ntohs(in.sin_port));
+  }
+  sockaddr_in6 in6{};
+  std::memcpy(&in6, address.raw.data(), std::min<std::size_t>(address.size, sizeof in6));
+  inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+  std::string out = "[" + std::string(text);
+  if (in6.sin6_scope_id != 0) out += "%" + std::to_string(in6.sin6_scope_id);
+  return out + "]:" + std::to_string(ntohs(in6.sin6_port));
+}
+
+std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(std::string_view host_and_port) {
+  ensure_winsock();
+  if (auto numeric = parse_numeric(host_and_port)) return std::vector<SocketAddress>{*numeric};
+  const std::size_t colon = host_and_port.rfind(':');
+  if (colon == std::string_view::npos) return std::unexpected(std::string("invalid socket address"));
+  const auto port = parse_decimal<std::uint16_t>(host_and_port.substr(colon + 1), 5);
+  if (!port) return std::unexpected(std::string("invalid port value"));
+  const std::string host(host_and_port.substr(0, colon));
+  if (host.find('\0') != std::string::npos) return std::unexpected(std::string("data provided contains a nul byte"));
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(*port);
+  if (const int code = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); code != 0) {
+    return std::unexpected(os_error_text(code));  // EAI_* are WSA error numbers on Windows
+  }
+  std::vector<SocketAddress> addresses;
+  for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+    if (entry->ai_family == AF_INET || entry->ai_family == AF_INET6) {
+      addresses.push_back(from_sockaddr(entry->ai_addr, entry->ai_addrlen));
+    }
+  }
+  freeaddrinfo(found);
+  return addresses;
+}
+
+TcpConnection::~TcpConnection() { close(); }
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = kNoHandle;
+  }
+  return *this;
+}
+
+void TcpConnection::close() {
+  if (handle_ == kNoHandle) return;
+  closesocket(to_socket(handle_));
+  handle_ = kNoHandle;
+}
+
+std::expected<void, std::string> TcpConnection::set_send_timeout(std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(std::string(kZeroTimeout));
+  // Winsock counts milliseconds; round up so that a short time-out never becomes "wait forever" (0).
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  const DWORD value = static_cast<DWORD>(std::min<long long>(ms, 0xFFFFFFFEll));
+  if (setsockopt(to_socket(handle_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&value),
+                 sizeof value) != 0) {
+    return std::unexpected(os_error_text(WSAGetLastError()));
+  }
+  return {};
+}
+
+std::expected<std::size_t, std::string> TcpConnection::send_some(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return 0;
+  const int count = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
+  for (;;) {
+    const int n = ::send(to_socket(handle_), reinterpret_cast<const char*>(bytes.data()), count, 0);
+    if (n != SOCKET_ERROR) return static_cast<std::size_t>(n);
+    const int error = WSAGetLastError();
+    if (error != WSAEINTR) return std::unexpected(os_error_text(error));
+  }
+}
+
+std::expected<TcpConnection, std::string> connect_tcp(const SocketAddress& address, std::chrono::nanoseconds timeout) {
+  ensure_winsock();
+  if (timeout <= std::chrono::nanoseconds::zero()) return std::unexpected(std::string(kZeroTimeout));
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const SOCKET s = WSASocketW(family_of(address), SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                              WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  if (s == INVALID_SOCKET) return std::unexpected(os_error_text(WSAGetLastError()));
+  TcpConnection connection(static_cast<std::intptr_t>(s));
+
+  u_long nonblocking = 1;
+  if (ioctlsocket(s, FIONBIO, &nonblocking) != 0) return std::unexpected(os_error_text(WSAGetLastError()));
+  if (::connect(s, reinterpret_cast<const sockaddr*>(address.raw.data()), static_cast<int>(address.size)) != 0) {
+    if (const int error = WSAGetLastError(); error != WSAEWOULDBLOCK) return std::unexpected(os_error_text(error));
+    for (;;) {
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::nanoseconds::zero()) return std::unexpected(std::string(kTimedOut));
+      // WSAPoll counts milliseconds: round up, and let the loop head judge the deadline.
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      WSAPOLLFD pfd{s, POLLWRNORM, 0};
+      const int ready = WSAPoll(&pfd, 1, static_cast<INT>(std::min<long long>(ms, 0x7FFFFFFF)));
+      if (ready == SOCKET_ERROR) return std::unexpected(os_error_text(WSAGetLastError()));
+      if (ready == 0) continue;
+      int error = 0;
+      int size = sizeof error;
+      if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) != 0) {
+        return std::unexpected(os_error_text(WSAGetLastError()));
+      }
+      if (error != 0) return std::unexpected(os_error_text(error));
+      if ((pfd.revents & (POLLHUP | POLLERR)) != 0) return std::unexpected(std::string("no error set after POLLHUP"));
+      break;
+    }
+  }
+  nonblocking = 0;
+  if (ioctlsocket(s, FIONBIO, &nonblocking) != 0) return std::unexpected(os_error_text(WSAGetLastError()));
+  return connection;
+}
+
+}  // namespace corvela::platform
