@@ -92,20 +92,42 @@ Fault decode_unsigned(const Value& value, std::uint64_t max, std::string_view ex
   return invalid_type(value, expected);
 }
 
-std::optional<Value> parse_document(std::string_view text, std::string* error, int max_depth) {
-  bool too_deep = false;
-  Value::parser_callback_t limit = [&](int depth, Value::parse_event_t event, Value&) {
-    if ((event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start) &&
-        depth >= max_depth) {
-      too_deep = true;
+namespace {
+
+// The deepest nesting of arrays and objects in the text, counted outside string literals. A malformed text
+// may be miscounted; the parser refuses it anyway.
+int nesting_depth(std::string_view text, int stop_at) {
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest && (deepest = depth) > stop_at) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
     }
-    return !too_deep;
-  };
-  Value value = Value::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (too_deep) {
+  }
+  return deepest;
+}
+
+}  // namespace
+
+std::optional<Value> parse_document(std::string_view text, std::string* error, int max_depth) {
+  // Checked before parsing so that a hostile text never builds a deep value (whose destruction recurses).
+  if (nesting_depth(text, max_depth) > max_depth) {
     if (error) *error = "JSON nested deeper than " + std::to_string(max_depth) + " levels";
     return std::nullopt;
   }
+  Value value = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) {
     if (error) *error = "the payload is not valid JSON";
     return std::nullopt;

@@ -1,0 +1,258 @@
+#include "bridge/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "bridge/commands.h"
+
+namespace corvela::bridge {
+namespace {
+
+using framework::Outcome;
+
+// A window that only records that it was reached.
+class StubWindow : public framework::Window {
+ public:
+  std::string label() const override { return "main"; }
+  framework::Status show() override { return {}; }
+  framework::Status hide() override { return {}; }
+  framework::Status unminimize() override { return {}; }
+  framework::Status set_focus() override { return {}; }
+  framework::Status maximize() override { return {}; }
+  framework::Result<bool> is_fullscreen() override { return false; }
+  framework::Status set_fullscreen(bool) override { return {}; }
+  framework::Result<bool> is_maximized() override { return false; }
+  framework::Result<bool> is_minimized() override { return false; }
+  framework::Result<bool> is_visible() override { return true; }
+  framework::Result<bool> is_decorated() override { return true; }
+  framework::Status set_decorations(bool) override { return {}; }
+  framework::Result<framework::Size> inner_size() override { return framework::Size{}; }
+  framework::Status set_inner_size(framework::Size) override { return {}; }
+  framework::Result<framework::Position> outer_position() override { return framework::Position{}; }
+  framework::Status set_outer_position(framework::Position) override { return {}; }
+  framework::Result<std::vector<framework::Monitor>> monitors() override { return std::vector<framework::Monitor>{}; }
+  framework::Status eval(const std::string&) override { return {}; }
+  framework::Status navigate(const std::string&) override { return {}; }
+};
+
+class StubApp : public framework::AppHandle {
+ public:
+  framework::ManagedState& state() override { return state_; }
+  std::shared_ptr<framework::Window> window(std::string_view) override { return nullptr; }
+  void request_exit(int) override {}
+
+ private:
+  framework::ManagedState state_;
+};
+
+// Collects what a reply settled with; safe to wait on from another thread.
+struct Settled {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::optional<Outcome> outcome;
+  int count = 0;
+
+  framework::Reply reply() {
+    return framework::Reply([this](Outcome o) {
+      std::lock_guard lock(mutex);
+      outcome = std::move(o);
+      ++count;
+      cv.notify_all();
+    });
+  }
+  Outcome wait() {
+    std::unique_lock lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(10), [&] { return outcome.has_value(); });
+    return outcome.value_or(Outcome{false, "<never settled>"});
+  }
+};
+
+// Bodies that record which one ran and with what.
+struct Recorder {
+  std::string last;
+  CommandBodies bodies() {
+    CommandBodies b;
+    b.print_escpos_silent = [this](peripherals::PrintEscPosRequest r) -> BodyResult {
+      last = "print:" + r.mode;
+      return R"({"ok":true})";
+    };
+    b.open_cash_drawer = [this](peripherals::CashDrawerRequest r) -> BodyResult {
+      last = "drawer:" + r.mode;
+      return std::unexpected(std::string("No se pudo conectar"));
+    };
+    b.list_serial_ports = [this]() -> BodyResult { last = "ports"; return "[]"; };
+    b.list_system_printers = [this]() -> BodyResult { last = "printers"; return "[]"; };
+    b.get_autostart_enabled = [this](framework::AppHandle&) -> BodyResult { last = "get_autostart"; return "false"; };
+    b.set_autostart_enabled = [this](framework::AppHandle&, bool on) -> BodyResult {
+      last = on ? "set_autostart:true" : "set_autostart:false";
+      return on ? "true" : "false";
+    };
+    b.toggle_fullscreen = [this](framework::Window& w) -> BodyResult { last = "fullscreen:" + w.label(); return "true"; };
+    b.hide_to_tray = [this](framework::Window& w) -> BodyResult { last = "hide:" + w.label(); return "true"; };
+    b.exit_ruzudev_app = [this](framework::AppHandle&) -> BodyResult { last = "exit"; return "null"; };
+    b.get_ruzudev_hardware_info = [this]() -> BodyResult { last = "info"; return R"({"os":"x"})"; };
+    b.check_server_health = [this](std::string url, framework::TaskRuntime&, framework::Reply reply) {
+      last = "health:" + url;
+      reply.resolve_json("{}");
+    };
+    return b;
+  }
+};
+
+class Dispatch : public testing::Test {
+ protected:
+  // Dispatches one invocation and waits for its reply; nullopt when the name was not handled.
+  std::optional<Outcome> call(const std::string& command, framework::Payload payload) {
+    Settled settled;
+    framework::Invocation inv;
+    inv.command = command;
+    inv.payload = std::move(payload);
+    inv.window = window_;
+    inv.app = &app_;
+    inv.reply = settled.reply();
+    if (!dispatch_command(inv, bodies_, runtime_)) return std::nullopt;
+    Outcome outcome = settled.wait();
+    EXPECT_EQ(settled.count, 1);
+    return outcome;
+  }
+  std::optional<Outcome> call(const std::string& command, const char* json_text) {
+    return call(command, json::Value::parse(json_text));
+  }
+
+  Recorder recorder_;
+  CommandBodies bodies_ = recorder_.bodies();
+  framework::TaskRuntime runtime_{2, 4};
+  StubApp app_;
+  std::shared_ptr<framework::Window> window_ = std::make_shared<StubWindow>();
+};
+
+TEST_F(Dispatch, NamesMatchExactly) {
+  for (const char* name : {"Hide_to_tray", "hide_to_tray ", "hide_to_traY", "hide_to_tra", "", "HIDE_TO_TRAY",
+                           "ruzudev:hide_to_tray", "print_escpos_silent2"}) {
+    EXPECT_FALSE(call(name, "{}").has_value()) << name;
+  }
+  EXPECT_FALSE(call(std::string("hide_to_tray\0", 13), "{}").has_value());
+  EXPECT_FALSE(call(std::string(1 << 20, 'a'), "{}").has_value());
+  for (const auto& spec : kHostCommands) EXPECT_EQ(find_host_command(spec.name), &spec) << spec.name;
+}
+
+TEST_F(Dispatch, ArgumentFaultsNeverReachTheBody) {
+  struct Case {
+    const char* command;
+    framework::Payload payload;
+    const char* rejection;
+  };
+  const Case cases[] = {
+      {"print_escpos_silent", json::Value::parse("{}"),
+       "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent missing required key req"},
+      {"print_escpos_silent", json::Value::parse("[1]"),
+       "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent missing required key req"},
+      {"open_cash_drawer", json::Value::parse(R"("req")"),
+       "invalid args `req` for command `open_cash_drawer`: command open_cash_drawer missing required key req"},
+      {"print_escpos_silent", framework::RawBytes{1, 2, 3},
+       "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent expected a value for key "
+       "req but the IPC call used a bytes payload"},
+      {"print_escpos_silent", json::Value::parse(R"({"req":{"copies":-1}})"),
+       "invalid args `req` for command `print_escpos_silent`: invalid value: integer `-1`, expected u8"},
+      {"open_cash_drawer", json::Value::parse(R"({"req":null})"),
+       "invalid args `req` for command `open_cash_drawer`: invalid type: null, expected struct CashDrawerRequest"},
+      {"set_autostart_enabled", json::Value::parse(R"({"enabled":"true"})"),
+       "invalid args `enabled` for command `set_autostart_enabled`: invalid type: string \"true\", expected a boolean"},
+      {"set_autostart_enabled", json::Value::parse(R"({"enabled":null})"),
+       "invalid args `enabled` for command `set_autostart_enabled`: invalid type: null, expected a boolean"},
+      {"set_autostart_enabled", json::Value::parse(R"({"enabled":1})"),
+       "invalid args `enabled` for command `set_autostart_enabled`: invalid type: integer `1`, expected a boolean"},
+      {"set_autostart_enabled", json::Value::parse(R"({"Enabled":true})"),
+       "invalid args `enabled` for command `set_autostart_enabled`: command set_autostart_enabled missing required "
+       "key enabled"},
+      {"check_server_health", json::Value::parse(R"({"url":5})"),
+       "invalid args `url` for command `check_server_health`: invalid type: integer `5`, expected a string"},
+      {"check_server_health", framework::RawBytes{},
+       "invalid args `url` for command `check_server_health`: command check_server_health expected a value for key "
+       "url but the IPC call used a bytes payload"},
+  };
+  for (const auto& c : cases) {
+    recorder_.last.clear();
+    auto outcome = call(c.command, c.payload);
+    ASSERT_TRUE(outcome.has_value()) << c.command;
+    EXPECT_FALSE(outcome->ok);
+    EXPECT_EQ(outcome->body, c.rejection);
+    EXPECT_EQ(recorder_.last, "") << "the body ran for " << c.command;
+  }
+}
+
+TEST_F(Dispatch, OutcomesFollowTheResultConvention) {
+  auto printed = call("print_escpos_silent", R"({"req":{"mode":"tcp"},"other":1})");
+  EXPECT_TRUE(printed->ok);
+  EXPECT_EQ(printed->body, R"({"ok":true})");
+  EXPECT_EQ(recorder_.last, "print:tcp");
+
+  auto drawer = call("open_cash_drawer", R"({"req":["tcp",null,null,null]})");
+  EXPECT_FALSE(drawer->ok);
+  EXPECT_EQ(drawer->body, "No se pudo conectar");
+
+  auto set = call("set_autostart_enabled", R"({"enabled":true})");
+  EXPECT_EQ(set->body, "true");
+  EXPECT_EQ(recorder_.last, "set_autostart:true");
+}
+
+TEST_F(Dispatch, CommandsWithoutKeysIgnoreThePayload) {
+  auto info = call("get_ruzudev_hardware_info", framework::RawBytes{0xFF, 0x00});
+  ASSERT_TRUE(info.has_value());
+  EXPECT_TRUE(info->ok);
+  EXPECT_EQ(info->body, R"({"os":"x"})");
+
+  // A member named window changes nothing: the calling window is the one acted on.
+  auto hidden = call("hide_to_tray", R"({"window":"other"})");
+  EXPECT_TRUE(hidden->ok);
+  EXPECT_EQ(recorder_.last, "hide:main");
+
+  EXPECT_TRUE(call("list_serial_ports", "null")->ok);
+  EXPECT_TRUE(call("exit_ruzudev_app", "[1,2]")->ok);
+}
+
+TEST_F(Dispatch, HealthChecksSettleIndependentlyWhileOtherCommandsAreAnswered) {
+  // A check double that takes its time on the blocking pool and answers with its own URL.
+  bodies_.check_server_health = [](std::string url, framework::TaskRuntime& rt, framework::Reply reply) {
+    rt.spawn_blocking<std::string>(
+        [url] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          return url;
+        },
+        [reply](std::expected<std::string, std::string> done) { reply.resolve_json(json::quote(*done)); });
+  };
+  Settled first, second;
+  auto invoke = [&](const char* url, Settled& s) {
+    framework::Invocation inv;
+    inv.command = "check_server_health";
+    inv.payload = json::Value{{"url", url}};
+    inv.app = &app_;
+    inv.reply = s.reply();
+    EXPECT_TRUE(dispatch_command(inv, bodies_, runtime_));
+  };
+  invoke("https://a.example", first);
+  invoke("https://b.example", second);
+  // Both are still running; a synchronous command is answered at once meanwhile.
+  auto info = call("get_ruzudev_hardware_info", "{}");
+  EXPECT_TRUE(info->ok);
+  EXPECT_FALSE(first.count || second.count);
+
+  EXPECT_EQ(first.wait().body, "\"https://a.example\"");
+  EXPECT_EQ(second.wait().body, "\"https://b.example\"");
+  EXPECT_EQ(first.count, 1);
+  EXPECT_EQ(second.count, 1);
+}
+
+TEST_F(Dispatch, HugeTicketTextIsDecoded) {
+  json::Value payload{{"req", {{"mode", "tcp"}, {"text", std::string(10 << 20, 'x')}}}};
+  auto outcome = call("print_escpos_silent", std::move(payload));
+  EXPECT_TRUE(outcome->ok);
+}
+
+}  // namespace
+}  // namespace corvela::bridge
