@@ -1,0 +1,29 @@
+#include "shell/window_commands.h"
+
+#include "shell/app_quit_flag.h"
+
+namespace corvela::shell {
+
+std::expected<bool, std::string> hide_to_tray(framework::Window& window) {
+  if (auto hidden = window.hide(); !hidden)
+    return std::unexpected("No se pudo minimizar a la bandeja del sistema: " + hidden.error());
+  return true;
+}
+
+std::expected<bool, std::string> toggle_fullscreen(framework::Window& window) {
+  const auto current = window.is_fullscreen();
+  if (!current) return std::unexpected("No se pudo leer el estado de pantalla completa: " + current.error());
+  const bool wanted = !*current;
+  if (auto set = window.set_fullscreen(wanted); !set)
+    return std::unexpected("No se pudo cambiar el modo pantalla completa: " + set.error());
+  return wanted;
+}
+
+void exit_ruzudev_app(framework::AppHandle& app) {
+  // Start-up registers the flag before anything can call this; the check only keeps a misbuilt
+  // application from crashing here.
+  if (const auto flag = app.state().get<AppQuitFlag>()) flag->value.exchange(true, std::memory_order_seq_cst);
+  app.request_exit(0);
+}
+
+}  // namespace corvela::shell
