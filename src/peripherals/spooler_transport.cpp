@@ -1,0 +1,133 @@
+#include "peripherals/spooler_transport.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <unicode/ustring.h>
+
+#include "peripherals/unicode_text.h"
+
+namespace corvela::peripherals {
+
+namespace {
+
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+
+std::string win32_error(std::uint32_t error) { return "(Win32 error " + std::to_string(error) + ")"; }
+
+std::string quoted(const std::string& name) { return "'" + name + "'"; }
+
+std::expected<std::string, std::string> default_printer_name(platform::Spooler& spooler) {
+  std::uint32_t size = 0;
+  const bool sized = spooler.get_default_printer(nullptr, &size);
+  const std::uint32_t sizing_error = sized ? 0 : spooler.last_error();
+  if (sized && size == 0) return std::unexpected(std::string("No hay impresora predeterminada configurada en Windows."));
+  if ((!sized && sizing_error != platform::kErrorInsufficientBuffer) || size == 0) {
+    return std::unexpected("No hay impresora predeterminada configurada en Windows " + win32_error(sizing_error) + ".");
+  }
+  std::u16string buffer(size, u'\0');
+  if (!spooler.get_default_printer(buffer.data(), &size)) {
+    return std::unexpected("No se pudo obtener la impresora predeterminada de Windows " +
+                           win32_error(spooler.last_error()) + ".");
+  }
+  const std::u16string_view text(buffer.data(), std::min<std::size_t>(buffer.find(u'\0'), buffer.size()));
+  const std::string name(trim_white_space(from_spooler_text(text)));
+  if (name.empty()) return std::unexpected(std::string("La impresora predeterminada de Windows está vacía."));
+  return name;
+}
+
+// Ends the page and the document that were started, whatever went wrong in between.
+void end_job(platform::Spooler& spooler, platform::PrinterHandle handle) {
+  spooler.end_page_printer(handle);
+  spooler.end_doc_printer(handle);
+}
+
+std::expected<void, std::string> print_job(platform::Spooler& spooler, platform::PrinterHandle handle,
+                                           const std::string& name, std::span<const std::uint8_t> bytes) {
+  std::u16string document(kTicketDocumentName);
+  std::u16string datatype(u"RAW");
+  const platform::DocInfo1 info{document.c_str(), nullptr, datatype.c_str()};
+  if (spooler.start_doc_printer(handle, 1, &info) == 0) {
+    return std::unexpected("StartDocPrinterW falló para " + quoted(name) + " " + win32_error(spooler.last_error()) + ".");
+  }
+  if (!spooler.start_page_printer(handle)) {
+    const std::uint32_t error = spooler.last_error();
+    spooler.end_doc_printer(handle);
+    return std::unexpected("StartPagePrinter falló para " + quoted(name) + " " + win32_error(error) + ".");
+  }
+
+  const std::uint64_t total = bytes.size();
+  std::uint64_t written = 0;
+  while (written < total) {
+    // One call takes at most a 32-bit count.
+    const auto count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(total - written, std::numeric_limits<std::uint32_t>::max()));
+    std::uint32_t accepted = 0;
+    if (!spooler.write_printer(handle, bytes.data() + written, count, &accepted)) {
+      const std::uint32_t error = spooler.last_error();
+      end_job(spooler, handle);
+      return std::unexpected("WritePrinter falló para " + quoted(name) + " tras " + std::to_string(written) +
+                             " bytes " + win32_error(error) + ".");
+    }
+    if (accepted == 0) {
+      end_job(spooler, handle);
+      return std::unexpected("WritePrinter no pudo escribir más bytes en " + quoted(name) + " tras " +
+                             std::to_string(written) + " de " + std::to_string(total) + " bytes.");
+    }
+    written += accepted;
+  }
+
+  const bool page_ended = spooler.end_page_printer(handle);
+  const bool document_ended = spooler.end_doc_printer(handle);
+  if (!page_ended || !document_ended) {
+    return std::unexpected("Error cerrando trabajo de impresión en " + quoted(name) + " " +
+                           win32_error(spooler.last_error()) + ".");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> print_raw_spooler(const std::optional<std::string>& printer_name,
+                                                          std::span<const std::uint8_t> bytes,
+                                                          platform::Spooler& spooler) {
+  std::string name = printer_name ? std::string(trim_white_space(*printer_name)) : std::string();
+  if (name.empty()) {
+    auto fallback = default_printer_name(spooler);
+    if (!fallback) return std::unexpected(fallback.error());
+    name = std::move(*fallback);
+  }
+
+  const std::u16string wide_name = to_spooler_text(name);
+  platform::PrinterHandle handle = nullptr;
+  if (!spooler.open_printer(wide_name.c_str(), &handle) || handle == nullptr) {
+    return std::unexpected("No se pudo abrir la impresora " + quoted(name) + " en Windows " +
+                           win32_error(spooler.last_error()) + ".");
+  }
+  auto printed = print_job(spooler, handle, name, bytes);
+  spooler.close_printer(handle);
+  if (!printed) return std::unexpected(printed.error());
+  return name;
+}
+
+std::u16string to_spooler_text(std::string_view text) {
+  std::u16string out(text.size(), u'\0');  // never more UTF-16 units than UTF-8 bytes
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
+                       static_cast<std::int32_t>(text.size()), kReplacementCharacter, nullptr, &status);
+  out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+std::string from_spooler_text(std::u16string_view text) {
+  std::string out(text.size() * 3, '\0');  // at most three UTF-8 bytes per UTF-16 unit
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
+                     static_cast<std::int32_t>(text.size()), kReplacementCharacter, nullptr, &status);
+  out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+}  // namespace corvela::peripherals
