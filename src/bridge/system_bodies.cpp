@@ -2,10 +2,16 @@
 
 #include "bridge/dispatcher.h"
 #include "shell/hardware_info.h"
+#include "shell/window_commands.h"
 
 namespace corvela::bridge {
 
 namespace {
+
+BodyResult as_json(const std::expected<bool, std::string>& outcome) {
+  if (!outcome) return std::unexpected(outcome.error());
+  return std::string(*outcome ? "true" : "false");
+}
 
 CommandBodies make_system_bodies() {
   CommandBodies b;
@@ -24,9 +30,12 @@ CommandBodies make_system_bodies() {
   b.set_autostart_enabled = [=](framework::AppHandle&, bool) -> BodyResult {
     return std::unexpected(not_yet("set_autostart_enabled"));
   };
-  b.toggle_fullscreen = [=](framework::Window&) -> BodyResult { return std::unexpected(not_yet("toggle_fullscreen")); };
-  b.hide_to_tray = [=](framework::Window&) -> BodyResult { return std::unexpected(not_yet("hide_to_tray")); };
-  b.exit_ruzudev_app = [=](framework::AppHandle&) -> BodyResult { return std::unexpected(not_yet("exit")); };
+  b.toggle_fullscreen = [](framework::Window& window) { return as_json(shell::toggle_fullscreen(window)); };
+  b.hide_to_tray = [](framework::Window& window) { return as_json(shell::hide_to_tray(window)); };
+  b.exit_ruzudev_app = [](framework::AppHandle& app) -> BodyResult {
+    shell::exit_ruzudev_app(app);
+    return std::string("null");
+  };
   b.get_ruzudev_hardware_info = []() -> BodyResult {
     return shell::encode_hardware_info(shell::hardware_info());
   };
