@@ -1,0 +1,154 @@
+#include "framework/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+#include "json/decode.h"
+
+namespace corvela::framework {
+
+std::string command_not_found(std::string_view command) {
+  return "Command " + std::string(command) + " not found";
+}
+
+namespace {
+
+// The framework's own application-information commands, answered from AppInfo.
+struct FrameworkCommand {
+  std::string_view name;
+  const std::string AppInfo::*field;
+};
+
+constexpr FrameworkCommand kFrameworkCommands[] = {
+    {"ruzudev:app|name", &AppInfo::name},
+    {"ruzudev:app|version", &AppInfo::version},
+    {"ruzudev:app|identifier", &AppInfo::identifier},
+    {"ruzudev:app|framework_version", &AppInfo::framework_version},
+};
+
+void report_setup_failure(std::string_view error) {
+  std::fprintf(stderr, "failed to set up the application: %.*s\n", static_cast<int>(error.size()), error.data());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+Application::Application(Registrations registrations, AppInfo info, WindowSystem& system)
+    : registrations_(std::move(registrations)), info_(std::move(info)), system_(system) {}
+
+ManagedState& Application::state() { return *registrations_.state; }
+
+std::shared_ptr<Window> Application::window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return nullptr;
+  return it->second;
+}
+
+void Application::request_exit(int status) {
+  if (loop_running_) {
+    system_.quit(status);
+    return;
+  }
+  if (loop_ended_) {
+    // Nothing can take the request any more: release what is held and end here.
+    windows_.clear();
+    system_.shutdown();
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  if (!exit_status_) exit_status_ = status;
+}
+
+Status Application::setup_services() {
+  for (Service& service : registrations_.services) {
+    if (service.setup) {
+      if (Status status = service.setup(*this); !status) return status;
+    }
+    if (exit_status_) break;
+  }
+  return {};
+}
+
+void Application::on_ready(const manifest::Manifest& manifest) {
+  WindowHooks hooks;
+  hooks.invoke = [this](Invocation invocation) { invoke(std::move(invocation)); };
+  hooks.event = [this](Window& w, WindowEvent& e) { window_event(w, e); };
+  auto created = system_.create_window(manifest, "main", std::move(hooks));
+  if (!created) {
+    report_setup_failure(created.error());
+    system_.quit(101);
+    return;
+  }
+  std::shared_ptr<Window> main_window = std::move(*created);
+  windows_.emplace(main_window->label(), main_window);
+  for (Service& service : registrations_.services) {
+    if (service.window_created) service.window_created(*this, *main_window);
+  }
+  if (registrations_.setup) {
+    Status status = registrations_.setup(*this);
+    if (!status) {
+      report_setup_failure(status.error());
+      system_.quit(101);
+    }
+  }
+}
+
+void Application::run_exit_work() {
+  loop_running_ = false;
+  loop_ended_ = true;
+  for (Service& service : registrations_.services) {
+    if (service.exit) service.exit(*this);
+  }
+}
+
+bool Application::framework_command(Invocation& invocation) {
+  for (const FrameworkCommand& command : kFrameworkCommands) {
+    if (command.name == invocation.command) {
+      invocation.reply.resolve_json(json::quote(info_.*command.field));
+      return true;
+    }
+  }
+  for (Service& service : registrations_.services) {
+    if (service.command && service.command(invocation)) return true;
+  }
+  return false;
+}
+
+void Application::invoke(Invocation invocation) {
+  invocation.app = this;
+  // Kept aside: a handler that does not know the name may have moved from the invocation.
+  const Reply reply = invocation.reply;
+  const std::string command = invocation.command;
+  try {
+    if (registrations_.access_gate) {
+      if (std::optional<std::string> refusal = registrations_.access_gate(invocation)) {
+        reply.reject(std::move(*refusal));
+        return;
+      }
+    }
+    if (command.starts_with(kFrameworkCommandPrefix)) {
+      if (!framework_command(invocation)) reply.reject(command_not_found(command));
+      return;
+    }
+    if (registrations_.command_handler && registrations_.command_handler(invocation)) return;
+    reply.reject(command_not_found(command));
+  } catch (const std::exception& e) {
+    // A handler must not take the event loop down; the page learns what went wrong.
+    reply.reject("command " + command + " failed: " + e.what());
+  } catch (...) {
+    reply.reject("command " + command + " failed");
+  }
+}
+
+void Application::window_event(Window& window, WindowEvent& event) {
+  for (Service& service : registrations_.services) {
+    if (service.window_event) service.window_event(*this, window, event);
+  }
+  for (WindowEventHandler& handler : registrations_.window_event_handlers) {
+    if (handler) handler(window, event, *this);
+  }
+}
+
+}  // namespace corvela::framework

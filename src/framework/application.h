@@ -1,0 +1,73 @@
+#pragma once
+// The running application: the handle that handlers and commands get, the invocation path (gate,
+// framework commands, services, command handler) and the window-event path.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/app_handle.h"
+#include "framework/builder.h"
+#include "framework/invocation.h"
+#include "framework/window_system.h"
+
+namespace corvela::framework {
+
+// Who the application is, as the framework's own commands tell it.
+struct AppInfo {
+  std::string name;
+  std::string version;
+  std::string identifier;
+  std::string framework_version;
+};
+
+// The prefix of the framework's own command names; host commands never contain a colon.
+inline constexpr std::string_view kFrameworkCommandPrefix = "ruzudev:";
+
+// The rejection text of a name that no handler takes.
+std::string command_not_found(std::string_view command);
+
+class Application final : public AppHandle {
+ public:
+  Application(Registrations registrations, AppInfo info, WindowSystem& system);
+
+  ManagedState& state() override;
+  std::shared_ptr<Window> window(std::string_view label) override;
+  // Before the loop runs the request is kept and ends the start; while it runs the loop ends after the
+  // current event; after it ended, the windows are released and the process ends at once.
+  void request_exit(int status) override;
+
+  // Sets the services up in order; the first failure is returned. Stops early when a service asked to exit.
+  Status setup_services();
+  std::optional<int> exit_requested() const { return exit_status_; }
+
+  // The loop's first turn: window `main`, the services' window hook, then the setup hook. A failure is
+  // written to standard error and ends the loop with status 101.
+  void on_ready(const manifest::Manifest& manifest);
+  // After the loop: the services' exit work, in order.
+  void run_exit_work();
+
+  // One page invocation, on the main thread.
+  void invoke(Invocation invocation);
+  // One window event, on the main thread.
+  void window_event(Window& window, WindowEvent& event);
+
+  void set_loop_running(bool running) { loop_running_ = running; }
+  const AppInfo& info() const { return info_; }
+
+ private:
+  bool framework_command(Invocation& invocation);
+
+  Registrations registrations_;
+  AppInfo info_;
+  WindowSystem& system_;
+  std::map<std::string, std::shared_ptr<Window>, std::less<>> windows_;
+  std::optional<int> exit_status_;
+  bool loop_running_ = false;
+  bool loop_ended_ = false;
+  friend class Builder;
+};
+
+}  // namespace corvela::framework

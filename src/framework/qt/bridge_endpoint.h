@@ -1,0 +1,50 @@
+#pragma once
+// The host object that the page's bridge script talks to over Qt WebChannel: it takes invocations and
+// sends their outcomes back as the `settled` signal.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "framework/invocation.h"
+
+namespace corvela::framework::qt {
+
+class BridgeEndpoint;
+
+// Where a reply goes, shared by every reply of a window. A reply settled on another thread is posted to the
+// main thread; once the window system has shut down, it is dropped.
+struct ReplyRoute {
+  std::mutex mutex;
+  bool open = true;                  // guarded by mutex
+  QPointer<BridgeEndpoint> endpoint; // main thread only
+};
+
+class BridgeEndpoint final : public QObject {
+  Q_OBJECT
+ public:
+  // `deliver` gets each admitted invocation with its payload and reply; it fills in the rest.
+  BridgeEndpoint(std::string invoke_key, std::function<void(Invocation)> deliver, QObject* parent = nullptr);
+
+  std::shared_ptr<ReplyRoute> route() const { return route_; }
+
+  // From the page: its key, its document's token, the call's number, the command and the arguments
+  // ("json": JSON text; "bytes": Base64 of the raw bytes).
+  Q_INVOKABLE void invoke(const QString& key, const QString& token, double id, const QString& command,
+                          const QString& kind, const QString& data);
+
+ signals:
+  void settled(const QString& token, double id, bool ok, const QString& body);
+
+ private:
+  std::string invoke_key_;
+  std::function<void(Invocation)> deliver_;
+  std::shared_ptr<ReplyRoute> route_;
+};
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,14 @@
+#pragma once
+// Checks made before Qt is started: Qt ends the process with an abort when its platform cannot be opened
+// or the web engine's helper files are missing, and the program must end with a clear line instead.
+
+#include "framework/window.h"
+
+namespace corvela::framework::qt {
+
+// The window system Qt would use (QT_QPA_PLATFORM, else the default) can be opened.
+Status check_display();
+// The web engine's helper process and resources are where Qt will look for them.
+Status check_web_engine();
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,93 @@
+#include <xcb/xcb.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QString>
+#include <QStringList>
+
+#include "framework/qt/display_check.h"
+
+namespace corvela::framework::qt {
+
+namespace {
+
+// Qt reads QT_QPA_PLATFORM as "name[:options]" entries separated by ';', tried in order.
+QStringList platform_candidates() {
+  const QString value = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+  QStringList names;
+  for (const QString& entry : value.split(u';', Qt::SkipEmptyParts)) {
+    names << entry.section(u':', 0, 0).trimmed();
+  }
+  names.removeAll(QString());
+  if (names.isEmpty()) names << QStringLiteral("xcb");
+  return names;
+}
+
+bool plugin_present(const QString& name) {
+  const QDir dir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+  return QFileInfo::exists(dir.filePath(QStringLiteral("libq%1.so").arg(name)));
+}
+
+// Opens and closes a connection to the X server named by DISPLAY.
+bool x_display_opens() {
+  if (qgetenv("DISPLAY").isEmpty()) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
+  if (connection != nullptr) xcb_disconnect(connection);
+  return ok;
+}
+
+bool wayland_display_opens() {
+  QString name = QString::fromLocal8Bit(qgetenv("WAYLAND_DISPLAY"));
+  if (name.isEmpty()) name = QStringLiteral("wayland-0");
+  if (!QDir::isAbsolutePath(name)) {
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (runtime.isEmpty()) return false;
+    name = runtime + u'/' + name;
+  }
+  return QFileInfo::exists(name);
+}
+
+}  // namespace
+
+Status check_display() {
+  QStringList tried;
+  for (const QString& name : platform_candidates()) {
+    tried << name;
+    if (!plugin_present(name)) continue;
+    if (name == QStringLiteral("xcb")) {
+      if (x_display_opens()) return {};
+    } else if (name.startsWith(QStringLiteral("wayland"))) {
+      if (wayland_display_opens()) return {};
+    } else {
+      return {};  // offscreen, vnc, eglfs, ...: nothing to connect to beforehand
+    }
+  }
+  const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+  return std::unexpected(
+      QStringLiteral("no se pudo abrir la pantalla (DISPLAY=\"%1\", plataforma %2)").arg(display, tried.join(u';'))
+          .toStdString());
+}
+
+Status check_web_engine() {
+  QString process = QString::fromLocal8Bit(qgetenv("QTWEBENGINEPROCESS_PATH"));
+  if (process.isEmpty()) {
+    process = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+  }
+  if (!QFileInfo(process).isExecutable()) {
+    return std::unexpected(
+        QStringLiteral("no se puede iniciar el motor web: falta %1").arg(QDir::toNativeSeparators(process)).toStdString());
+  }
+  QString resources = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_RESOURCES_PATH"));
+  if (resources.isEmpty()) resources = QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources");
+  const QString pak = resources + QStringLiteral("/qtwebengine_resources.pak");
+  if (!QFileInfo::exists(pak)) {
+    return std::unexpected(
+        QStringLiteral("no se puede iniciar el motor web: falta %1").arg(QDir::toNativeSeparators(pak)).toStdString());
+  }
+  return {};
+}
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,287 @@
+#include "framework/qt/main_window.h"
+
+#include <cmath>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "framework/qt/bridge_endpoint.h"
+#include "framework/qt/scheme_handler.h"
+
+namespace corvela::framework::qt {
+
+namespace {
+
+const std::string kWindowGone = "the window no longer exists";
+
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+Position physical(const QPoint& point, qreal ratio) {
+  return Position{static_cast<std::int32_t>(std::lround(point.x() * ratio)),
+                  static_cast<std::int32_t>(std::lround(point.y() * ratio))};
+}
+
+Size physical(const QSize& size, qreal ratio) {
+  return Size{static_cast<std::uint32_t>(std::lround(size.width() * ratio)),
+              static_cast<std::uint32_t>(std::lround(size.height() * ratio))};
+}
+
+}  // namespace
+
+QString local_page_url(const std::string& page) {
+  QString path = QString::fromStdString(page);
+  while (path.startsWith(u'/')) path.remove(0, 1);
+  return QStringLiteral("%1://%2/%3").arg(QLatin1String(kLocalScheme), QLatin1String(kLocalHost), path);
+}
+
+MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
+                       const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks)
+    : label_(settings.label), hooks_(std::move(hooks)) {
+  setWindowTitle(QString::fromStdString(settings.title));
+  resize(logical(settings.inner_size.width), logical(settings.inner_size.height));
+  if (settings.min_inner_size) {
+    setMinimumSize(logical(settings.min_inner_size->width), logical(settings.min_inner_size->height));
+  }
+  if (settings.max_inner_size) {
+    setMaximumSize(logical(settings.max_inner_size->width), logical(settings.max_inner_size->height));
+  }
+  if (!settings.resizable) setFixedSize(size());
+  Qt::WindowFlags flags = windowFlags() | Qt::Window;
+  if (!settings.decorations) flags |= Qt::FramelessWindowHint;
+  if (settings.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (settings.always_on_bottom) flags |= Qt::WindowStaysOnBottomHint;
+  if (!settings.maximizable) flags &= ~Qt::WindowMaximizeButtonHint;
+  if (!settings.minimizable) flags &= ~Qt::WindowMinimizeButtonHint;
+  if (!settings.closable) flags &= ~Qt::WindowCloseButtonHint;
+  setWindowFlags(flags);
+  if (settings.x && settings.y) {
+    move(logical(*settings.x), logical(*settings.y));
+  } else if (settings.center) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+
+  view_ = new QWebEngineView(this);
+  auto* page = new QWebEnginePage(profile, view_);
+  view_->setPage(page);
+  view_->setAcceptDrops(settings.drag_drop_enabled);
+  setAcceptDrops(settings.drag_drop_enabled);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_);
+
+  QWebEngineScript script;
+  script.setName(QStringLiteral("ruzudev-bridge"));
+  script.setSourceCode(bridge_script);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  page->scripts().insert(script);
+
+  endpoint_ = new BridgeEndpoint(invoke_key, [this](Invocation invocation) { deliver(std::move(invocation)); }, this);
+  auto* channel = new QWebChannel(page);
+  channel->registerObject(QStringLiteral("ruzudevHost"), endpoint_);
+  page->setWebChannel(channel, QWebEngineScript::MainWorld);
+
+  page->load(QUrl(local_page_url(settings.url)));
+
+  if (settings.fullscreen) setWindowState(windowState() | Qt::WindowFullScreen);
+  if (settings.maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  if (settings.visible) {
+    show();
+    if (settings.focus) {
+      raise();
+      activateWindow();
+    }
+  }
+}
+
+MainWindow::~MainWindow() { close_route(); }
+
+void MainWindow::close_route() {
+  if (!endpoint_) return;
+  auto route = endpoint_->route();
+  std::lock_guard lock(route->mutex);
+  route->open = false;
+}
+
+void MainWindow::deliver(Invocation invocation) {
+  invocation.window = face_.lock();
+  invocation.sender_url = view_->page()->url().toString(QUrl::FullyEncoded).toStdString();
+  invocation.webview_label = label_;
+  if (hooks_.invoke) hooks_.invoke(std::move(invocation));
+}
+
+void MainWindow::report(WindowEvent& event) {
+  std::shared_ptr<QtWindow> face = face_.lock();
+  if (face && hooks_.event) hooks_.event(*face, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  bool cancelled = false;
+  WindowEvent close;
+  close.kind = WindowEvent::Kind::CloseRequested;
+  close.cancel_close = [&cancelled] { cancelled = true; };
+  report(close);
+  if (cancelled) {
+    event->ignore();
+  } else {
+    event->accept();
+  }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  WindowEvent moved;
+  moved.kind = WindowEvent::Kind::Moved;
+  moved.position = physical(frameGeometry().topLeft(), devicePixelRatioF());
+  report(moved);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  WindowEvent resized;
+  resized.kind = WindowEvent::Kind::Resized;
+  resized.size = physical(event->size(), devicePixelRatioF());
+  report(resized);
+}
+
+// ---- the framework::Window face ----
+
+Status QtWindow::show() {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->show();
+  return {};
+}
+
+Status QtWindow::hide() {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->hide();
+  return {};
+}
+
+Status QtWindow::unminimize() {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  return {};
+}
+
+Status QtWindow::set_focus() {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->raise();
+  window_->activateWindow();
+  return {};
+}
+
+Status QtWindow::maximize() {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  return {};
+}
+
+Result<bool> QtWindow::is_fullscreen() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return window_->isFullScreen();
+}
+
+Status QtWindow::set_fullscreen(bool on) {
+  if (!window_) return std::unexpected(kWindowGone);
+  // The state alone: a hidden window stays hidden, a shown one is not raised or focused.
+  Qt::WindowStates state = window_->windowState();
+  window_->setWindowState(on ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+  return {};
+}
+
+Result<bool> QtWindow::is_maximized() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return window_->isMaximized();
+}
+
+Result<bool> QtWindow::is_minimized() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return window_->isMinimized();
+}
+
+Result<bool> QtWindow::is_visible() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return window_->isVisible();
+}
+
+Result<bool> QtWindow::is_decorated() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return !window_->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+Status QtWindow::set_decorations(bool on) {
+  if (!window_) return std::unexpected(kWindowGone);
+  const bool visible = window_->isVisible();
+  window_->setWindowFlag(Qt::FramelessWindowHint, !on);
+  if (visible) window_->show();  // changing the flags hides a window
+  return {};
+}
+
+Result<Size> QtWindow::inner_size() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return physical(window_->size(), window_->devicePixelRatioF());
+}
+
+Status QtWindow::set_inner_size(Size size) {
+  if (!window_) return std::unexpected(kWindowGone);
+  const qreal ratio = window_->devicePixelRatioF();
+  window_->resize(static_cast<int>(std::lround(size.width / ratio)), static_cast<int>(std::lround(size.height / ratio)));
+  return {};
+}
+
+Result<Position> QtWindow::outer_position() {
+  if (!window_) return std::unexpected(kWindowGone);
+  return physical(window_->frameGeometry().topLeft(), window_->devicePixelRatioF());
+}
+
+Status QtWindow::set_outer_position(Position position) {
+  if (!window_) return std::unexpected(kWindowGone);
+  const qreal ratio = window_->devicePixelRatioF();
+  window_->move(static_cast<int>(std::lround(position.x / ratio)), static_cast<int>(std::lround(position.y / ratio)));
+  return {};
+}
+
+Result<std::vector<Monitor>> QtWindow::monitors() {
+  std::vector<Monitor> list;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const qreal ratio = screen->devicePixelRatio();
+    list.push_back(Monitor{physical(screen->geometry().topLeft(), ratio), physical(screen->geometry().size(), ratio)});
+  }
+  return list;
+}
+
+Status QtWindow::eval(const std::string& script) {
+  if (!window_) return std::unexpected(kWindowGone);
+  window_->view()->page()->runJavaScript(QString::fromStdString(script));
+  return {};
+}
+
+Status QtWindow::navigate(const std::string& url) {
+  if (!window_) return std::unexpected(kWindowGone);
+  const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
+  if (!target.isValid() || target.isRelative()) return std::unexpected("invalid URL: " + url);
+  window_->view()->page()->load(target);
+  return {};
+}
+
+}  // namespace corvela::framework::qt

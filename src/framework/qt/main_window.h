@@ -1,0 +1,86 @@
+#pragma once
+// A top-level window holding one web view, and its framework::Window face.
+
+#include <memory>
+#include <string>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "framework/window.h"
+#include "framework/window_system.h"
+#include "manifest/manifest.h"
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace corvela::framework::qt {
+
+class BridgeEndpoint;
+class QtWindow;
+
+class MainWindow final : public QWidget {
+  Q_OBJECT
+ public:
+  // `bridge_script` is injected into every page at document creation; `invoke_key` is the run's key.
+  MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile, const QString& bridge_script,
+             const std::string& invoke_key, WindowHooks hooks);
+  ~MainWindow() override;
+
+  QWebEngineView* view() const { return view_; }
+  BridgeEndpoint* endpoint() const { return endpoint_; }
+  void set_face(std::weak_ptr<QtWindow> face) { face_ = std::move(face); }
+  // Closes the reply route: replies settled from now on are dropped.
+  void close_route();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void deliver(Invocation invocation);
+  void report(WindowEvent& event);
+
+  std::string label_;
+  QWebEngineView* view_ = nullptr;
+  BridgeEndpoint* endpoint_ = nullptr;
+  WindowHooks hooks_;
+  std::weak_ptr<QtWindow> face_;
+};
+
+// What handlers hold: the window by its label, answering a failure once the window is gone.
+class QtWindow final : public Window {
+ public:
+  QtWindow(std::string label, MainWindow* window) : label_(std::move(label)), window_(window) {}
+
+  std::string label() const override { return label_; }
+  Status show() override;
+  Status hide() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Status maximize() override;
+  Result<bool> is_fullscreen() override;
+  Status set_fullscreen(bool on) override;
+  Result<bool> is_maximized() override;
+  Result<bool> is_minimized() override;
+  Result<bool> is_visible() override;
+  Result<bool> is_decorated() override;
+  Status set_decorations(bool on) override;
+  Result<Size> inner_size() override;
+  Status set_inner_size(Size size) override;
+  Result<Position> outer_position() override;
+  Status set_outer_position(Position position) override;
+  Result<std::vector<Monitor>> monitors() override;
+  Status eval(const std::string& script) override;
+  Status navigate(const std::string& url) override;
+
+ private:
+  std::string label_;
+  QPointer<MainWindow> window_;
+};
+
+// The address of a page of the local scheme: ruzudev://localhost/<page>.
+QString local_page_url(const std::string& page);
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,128 @@
+#include "framework/qt/qt_framework.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QtGlobal>
+
+#include "framework/page_call.h"
+#include "framework/qt/display_check.h"
+#include "framework/qt/main_window.h"
+#include "framework/qt/qt_window_system.h"
+#include "framework/qt/scheme_handler.h"
+
+namespace corvela::framework::qt {
+
+namespace {
+
+// The profile's name: a named profile keeps its storage on disk (Qt's default profile is off the record).
+constexpr char kProfileName[] = "ruzudev";
+
+Result<QString> read_resource(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::unexpected("missing resource " + path.toStdString());
+  return QString::fromUtf8(file.readAll());
+}
+
+// The per-user folder of the application under a standard location ($XDG_DATA_HOME, $XDG_CACHE_HOME).
+QString user_folder(QStandardPaths::StandardLocation location, const std::string& identifier) {
+  return QDir(QStandardPaths::writableLocation(location)).filePath(QString::fromStdString(identifier));
+}
+
+}  // namespace
+
+std::expected<int, std::string> run_application(Builder& builder, const manifest::Manifest& manifest) {
+  QtWindowSystem system;
+  return builder.run(manifest, system);
+}
+
+QtWindowSystem::QtWindowSystem() { argv_[0] = arg0_.data(); }
+
+QtWindowSystem::~QtWindowSystem() { shutdown(); }
+
+Status QtWindowSystem::start(const manifest::Manifest& manifest) {
+  if (Status display = check_display(); !display) return display;
+  if (Status engine = check_web_engine(); !engine) return engine;
+
+  register_local_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(manifest.identity.version_text));
+  app_ = std::make_unique<QApplication>(argc_, argv_);
+  // Closing the last window hides it to the tray; only an exit request ends the loop.
+  app_->setQuitOnLastWindowClosed(false);
+
+  auto channel_js = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!channel_js) return std::unexpected(channel_js.error());
+  auto bridge_js = read_resource(QStringLiteral(":/corvela/bridge.js"));
+  if (!bridge_js) return std::unexpected(bridge_js.error());
+  invoke_key_ = make_invoke_key();
+  bridge_script_ = *bridge_js;
+  bridge_script_.replace(QStringLiteral("/*@QWEBCHANNEL@*/"), *channel_js);
+  bridge_script_.replace(QStringLiteral("@INVOKE_KEY@"), QString::fromStdString(invoke_key_));
+  bridge_script_.replace(QStringLiteral("@MAX_ARGS_BYTES@"), QString::number(kMaxArgsBytes));
+
+  const std::string& identifier = manifest.identity.identifier;
+  profile_ = new QWebEngineProfile(QString::fromLatin1(kProfileName));
+  profile_->setPersistentStoragePath(QDir(user_folder(QStandardPaths::GenericDataLocation, identifier)).filePath(QStringLiteral("webview")));
+  profile_->setCachePath(QDir(user_folder(QStandardPaths::GenericCacheLocation, identifier)).filePath(QStringLiteral("webview")));
+  profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  scheme_ = std::make_unique<LocalSchemeHandler>(manifest.assets);
+  profile_->installUrlSchemeHandler(kLocalScheme, scheme_.get());
+
+  icon_file_ = manifest.window_icon.file;
+  icon_warning_ = manifest.window_icon.load_warning;
+  const QIcon icon(QStringLiteral(":/icons/%1").arg(QString::fromStdString(icon_file_)));
+  if (icon.isNull()) {
+    const std::string text = manifest::icon_load_warning(manifest.window_icon, "no icon " + icon_file_ + " in the resources");
+    qWarning("%s", text.c_str());
+  } else {
+    QApplication::setWindowIcon(icon);
+  }
+  return {};
+}
+
+int QtWindowSystem::exec(std::function<void()> ready) {
+  QTimer::singleShot(0, app_.get(), std::move(ready));
+  return app_->exec();
+}
+
+void QtWindowSystem::quit(int status) {
+  if (app_) app_->exit(status);
+}
+
+Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Manifest& manifest, std::string_view label,
+                                                              WindowHooks hooks) {
+  const manifest::WindowSettings* settings = manifest::find_window(manifest, label);
+  if (settings == nullptr) return std::unexpected("no window `" + std::string(label) + "` in the manifest");
+  QWebEngineProfile* profile = settings->incognito ? QWebEngineProfile::defaultProfile() : profile_;
+  auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks));
+  windows_.push_back(window);
+  auto face = std::make_shared<QtWindow>(settings->label, window);
+  window->set_face(face);
+  return std::shared_ptr<Window>(face);
+}
+
+void QtWindowSystem::shutdown() {
+  if (!app_) return;
+  // Pages before their profile, the profile before the application.
+  for (MainWindow* window : windows_) {
+    window->close_route();
+    delete window;
+  }
+  windows_.clear();
+  delete profile_;
+  profile_ = nullptr;
+  scheme_.reset();
+  app_.reset();
+}
+
+std::string QtWindowSystem::framework_version() const { return qVersion(); }
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,50 @@
+#pragma once
+// The window system on Qt: QApplication and its event loop on the main thread, one on-disk web profile,
+// the local scheme, and the windows with their bridge.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "framework/window_system.h"
+
+class QApplication;
+class QWebEngineProfile;
+
+namespace corvela::framework::qt {
+
+class LocalSchemeHandler;
+class MainWindow;
+
+class QtWindowSystem final : public WindowSystem {
+ public:
+  QtWindowSystem();
+  ~QtWindowSystem() override;
+
+  Status start(const manifest::Manifest& manifest) override;
+  int exec(std::function<void()> ready) override;
+  void quit(int status) override;
+  Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
+                                                WindowHooks hooks) override;
+  void shutdown() override;
+  std::string framework_version() const override;
+
+ private:
+  // Qt is given the program's name alone, so nothing on the command line reaches it or the web engine.
+  int argc_ = 1;
+  std::string arg0_ = "corvela-up-plus-desktop";
+  char* argv_[2] = {nullptr, nullptr};
+
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<LocalSchemeHandler> scheme_;
+  QWebEngineProfile* profile_ = nullptr;
+  std::vector<MainWindow*> windows_;
+  std::string invoke_key_;
+  QString bridge_script_;
+  std::string icon_file_;
+  std::string icon_warning_;
+};
+
+}  // namespace corvela::framework::qt

@@ -1,0 +1,47 @@
+#pragma once
+// What the application runs on: the display, the event loop, windows with a web view. The Qt half
+// (framework/qt) is the real one; tests drive the application with a fake.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/invocation.h"
+#include "framework/window.h"
+
+namespace corvela::manifest {
+struct Manifest;
+}
+
+namespace corvela::framework {
+
+// How a window reports to the application; every call comes on the main thread.
+struct WindowHooks {
+  // A page invocation that passed the invoke-key check, with its payload decoded and its reply wired.
+  std::function<void(Invocation invocation)> invoke;
+  std::function<void(Window& window, WindowEvent& event)> event;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Opens the display, the event loop and the web engine. Fails with a description when one of them
+  // cannot be had; nothing is shown then.
+  virtual Status start(const manifest::Manifest& manifest) = 0;
+  // Runs the event loop on the calling (main) thread until quit(); `ready` runs on its first turn.
+  // Gives the status passed to quit().
+  virtual int exec(std::function<void()> ready) = 0;
+  // Ends the event loop after the current event with this status.
+  virtual void quit(int status) = 0;
+  // Creates the window with this label from the manifest and loads its first page.
+  virtual Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
+                                                        WindowHooks hooks) = 0;
+  // Releases the windows, web views and engine once the loop has ended.
+  virtual void shutdown() = 0;
+  // The version of the toolkit behind the windows, as "ruzudev:app|framework_version" answers it.
+  virtual std::string framework_version() const = 0;
+};
+
+}  // namespace corvela::framework
