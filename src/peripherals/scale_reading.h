@@ -1,0 +1,38 @@
+#pragma once
+// The request of read_scale_weight and the reading it answers with.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "json/decode.h"
+
+namespace corvela::peripherals {
+
+// Members in declaration order, which is also the element order of the array form.
+struct ReadScaleRequest {
+  std::string port;
+  std::optional<std::uint32_t> baudRate;
+  std::optional<std::string> protocol;
+};
+
+struct ScaleReading {
+  bool ok = false;
+  double weightKg = 0.0;
+  std::string unit = "kg";
+  bool stable = false;
+  std::string raw;
+  std::optional<std::string> error;
+
+  friend bool operator==(const ScaleReading&, const ScaleReading&) = default;
+};
+
+// Decodes the value found under the argument key `req`; a fault is the first one met.
+std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Value& value);
+
+// {"ok":true,"weightKg":1.25,"unit":"kg","stable":true,"raw":"ST,GS,+  1.250kg","error":null}
+// The weight in the shortest form that reads back as the same double ("1.25", "0.0"); null if not finite.
+std::string encode_scale_reading(const ScaleReading& reading);
+
+}  // namespace corvela::peripherals

@@ -1,0 +1,332 @@
+#include "peripherals/scale_command.h"
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "peripherals/scale_frame.h"
+#include "peripherals/serial_pty.h"
+
+namespace corvela::peripherals {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing_serial::PseudoTerminal;
+
+ReadScaleRequest request_for(std::string port, std::optional<std::string> protocol = std::nullopt,
+                             std::optional<std::uint32_t> baud = std::nullopt) {
+  return ReadScaleRequest{std::move(port), baud, std::move(protocol)};
+}
+
+std::future<std::expected<ScaleReading, std::string>> start_reading(ReadScaleRequest request) {
+  return std::async(std::launch::async, [request = std::move(request)] { return read_scale_weight(request); });
+}
+
+// --- Against a pseudo-terminal playing the scale ---------------------------------------------------------
+
+struct ProtocolCase {
+  const char* name;
+  std::optional<std::string> protocol;
+  std::string request;
+};
+
+class ScaleProtocols : public testing::TestWithParam<ProtocolCase> {};
+
+TEST_P(ScaleProtocols, SendsTheRequestOfTheUpperCasedName) {
+  PseudoTerminal scale;
+  // The port name is trimmed before opening; the protocol name is not.
+  auto reading = start_reading(request_for("\u00a0" + scale.port() + " \t", GetParam().protocol));
+  EXPECT_EQ(scale.receive(), GetParam().request);
+  scale.send("ST,GS,+  1.250kg\r\n");
+  auto result = reading.get();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_TRUE(result->ok);
+  EXPECT_EQ(result->weightKg, 1.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScaleProtocols,
+    testing::Values(ProtocolCase{"DefaultIsTorrey", std::nullopt, "P"},
+                    ProtocolCase{"Mettler", "METTLER", "S\r\n"},
+                    ProtocolCase{"MettlerLowerCase", "mettler", "S\r\n"},
+                    ProtocolCase{"GenericLowerCase", "generic", "W\r\n"},
+                    ProtocolCase{"TorreyMixedCase", "Torrey", "P"},
+                    ProtocolCase{"BlankBeforeMettler", " METTLER", "P"},
+                    ProtocolCase{"BlankAfterGeneric", "GENERIC ", "P"},
+                    ProtocolCase{"Empty", "", "P"},
+                    ProtocolCase{"Unknown", "DIGI", "P"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScaleOnPseudoTerminal, LineEndInAChunkEndsTheReadAtOnce) {
+  PseudoTerminal scale;
+  auto reading = start_reading(request_for(scale.port()));
+  ASSERT_EQ(scale.receive(), "P");
+  scale.send("ST,GS,+  1.250kg\r\n");
+  // Whatever comes later is not part of this reading.
+  std::this_thread::sleep_for(150ms);
+  scale.send("ST,GS,+  9.999kg\r\n");
+  auto result = reading.get();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->raw, "ST,GS,+  1.250kg");
+  EXPECT_EQ(result->weightKg, 1.25);
+  EXPECT_TRUE(result->stable);
+  EXPECT_TRUE(scale.host_closed());
+}
+
+TEST(ScaleOnPseudoTerminal, ThreeBytesWithLineEndDoNotEndTheRead) {
+  PseudoTerminal scale;
+  auto reading = start_reading(request_for(scale.port()));
+  ASSERT_EQ(scale.receive(), "P");
+  scale.send("12\r");
+  std::this_thread::sleep_for(150ms);
+  scale.send("5kg\r\n");
+  auto result = reading.get();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->raw, "12\r5kg");
+  EXPECT_EQ(result->weightKg, 12.0);
+}
+
+TEST(ScaleOnPseudoTerminal, ShortReplyIsParsedAfterTheNextReadTimesOut) {
+  PseudoTerminal scale;
+  auto reading = start_reading(request_for(scale.port()));
+  ASSERT_EQ(scale.receive(), "P");
+  const auto sent = Clock::now();
+  scale.send("12\r");
+  auto result = reading.get();
+  EXPECT_GE(Clock::now() - sent, 300ms);  // it waited for one more read to time out
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->raw, "12");
+  EXPECT_EQ(result->weightKg, 12.0);
+}
+
+TEST(ScaleOnPseudoTerminal, SilentScaleResolvesWithNoReplyAfterTheBudget) {
+  PseudoTerminal scale;
+  const auto started = Clock::now();
+  auto reading = start_reading(request_for(scale.port(), "METTLER"));
+  ASSERT_EQ(scale.receive(), "S\r\n");
+  auto result = reading.get();
+  const auto elapsed = Clock::now() - started;
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(encode_scale_reading(*result),
+            R"({"ok":false,"weightKg":0.0,"unit":"kg","stable":false,"raw":"","error":"Sin respuesta de la báscula."})");
+  EXPECT_GE(elapsed, 1200ms);
+  EXPECT_LT(elapsed, 5s);  // about 1.55 s; loose so that a loaded machine does not fail it
+  EXPECT_TRUE(scale.host_closed());
+}
+
+TEST(ScaleOnPseudoTerminal, EndlessStreamIsCutAtTheBudgetAndParsed) {
+  PseudoTerminal scale;
+  auto reading = start_reading(request_for(scale.port()));
+  ASSERT_EQ(scale.receive(), "P");
+  const auto started = Clock::now();
+  std::atomic<bool> stop{false};
+  std::thread streamer([&] {
+    while (!stop) {
+      scale.send("ST GS ");
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  auto result = reading.get();
+  const auto elapsed = Clock::now() - started;
+  stop = true;
+  streamer.join();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->error, std::string(kScaleNoNumber));
+  EXPECT_TRUE(result->raw.starts_with("ST GS ST GS"));
+  EXPECT_GE(elapsed, 1100ms);
+  EXPECT_LT(elapsed, 5s);
+}
+
+TEST(ScaleOnPseudoTerminal, InvalidUtf8IsReplaced) {
+  PseudoTerminal scale;
+  auto reading = start_reading(request_for(scale.port()));
+  ASSERT_EQ(scale.receive(), "P");
+  scale.send("\xff" "1.5kg \xC3\r\n");
+  auto result = reading.get();
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(result->raw, "\xEF\xBF\xBD" "1.5kg \xEF\xBF\xBD");
+  EXPECT_EQ(result->weightKg, 1.5);
+}
+
+TEST(ScaleOnPseudoTerminal, OtherSideClosingMidReadRejects) {
+  PseudoTerminal scale;
+  const std::string port = " " + scale.port();
+  auto reading = start_reading(request_for(port));
+  ASSERT_EQ(scale.receive(), "P");
+  scale.send("12");
+  std::this_thread::sleep_for(100ms);
+  scale.hang_up();
+  auto result = reading.get();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "Error leyendo báscula en " + port + ": Input/output error (os error 5)");
+}
+
+struct OpenFailureCase {
+  const char* name;
+  std::string port;  // "{tmp}" stands for a temporary folder
+  std::optional<std::uint32_t> baud;
+  std::string description;
+};
+
+class ScaleOpenFailures : public testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(ScaleOpenFailures, RejectNamingThePortAsGiven) {
+  const auto folder = std::filesystem::path(testing::TempDir()) / ("scale-open-" + std::string(GetParam().name));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "weights.txt") << "ST,GS,+  1.250kg\r\n";
+  std::string port = GetParam().port;
+  if (auto at = port.find("{tmp}"); at != std::string::npos) port.replace(at, 5, folder.string());
+
+  auto result = read_scale_weight(request_for(port, std::nullopt, GetParam().baud));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "No se pudo abrir el puerto " + port + " a " +
+                                std::to_string(GetParam().baud.value_or(9600)) + " bps: " + GetParam().description);
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScaleOpenFailures,
+    testing::Values(
+        OpenFailureCase{"UnknownPort", " /dev/corvela-no-such-scale ", 4800, "No such file or directory (os error 2)"},
+        OpenFailureCase{"EmptyName", "  ", std::nullopt, "No such file or directory (os error 2)"},
+        // Only terminals open: a page cannot read a file or another device through the scale.
+        OpenFailureCase{"OrdinaryFile", "{tmp}/weights.txt", std::nullopt,
+                        "Inappropriate ioctl for device (os error 25)"},
+        OpenFailureCase{"CharacterDeviceThatIsNoTerminal", "/dev/null", std::nullopt,
+                        "Inappropriate ioctl for device (os error 25)"},
+        OpenFailureCase{"Folder", "{tmp}", std::nullopt, "Is a directory (os error 21)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Against a scripted port, for the read loop's exact rules -----------------------------------------------
+
+struct ScriptStep {
+  std::string bytes;                         // what one read answers (may be empty: zero bytes)
+  std::optional<platform::SerialError> error;  // or the error it fails with
+};
+
+struct PortRecord {
+  std::string opened_name;
+  platform::SerialSettings settings;
+  std::string written;
+  int flushes = 0;
+  int reads = 0;
+  bool closed = false;
+};
+
+class ScriptedPort final : public platform::SerialPort {
+ public:
+  ScriptedPort(std::deque<ScriptStep> script, bool fail_writes, PortRecord& record)
+      : script_(std::move(script)), fail_writes_(fail_writes), record_(record) {}
+  ~ScriptedPort() override { record_.closed = true; }
+
+  std::expected<void, platform::SerialError> write_all(std::span<const std::uint8_t> bytes) override {
+    record_.written.append(bytes.begin(), bytes.end());
+    if (fail_writes_) return std::unexpected(platform::SerialError{platform::SerialErrorKind::System, "w"});
+    return {};
+  }
+  std::expected<void, platform::SerialError> flush() override {
+    ++record_.flushes;
+    if (fail_writes_) return std::unexpected(platform::SerialError{platform::SerialErrorKind::System, "f"});
+    return {};
+  }
+  std::expected<std::size_t, platform::SerialError> read(std::span<std::uint8_t> buffer) override {
+    ++record_.reads;
+    EXPECT_EQ(buffer.size(), 64u);
+    if (script_.empty()) {
+      std::this_thread::sleep_for(10ms);
+      return std::unexpected(platform::SerialError{platform::SerialErrorKind::TimedOut, "Operation timed out"});
+    }
+    ScriptStep step = std::move(script_.front());
+    script_.pop_front();
+    if (step.error) return std::unexpected(*step.error);
+    std::copy(step.bytes.begin(), step.bytes.end(), buffer.begin());
+    return step.bytes.size();
+  }
+
+ private:
+  std::deque<ScriptStep> script_;
+  bool fail_writes_;
+  PortRecord& record_;
+};
+
+class ScriptedPorts final : public platform::SerialPorts {
+ public:
+  std::deque<ScriptStep> script;
+  bool fail_writes = false;
+  PortRecord record;
+
+  std::expected<std::unique_ptr<platform::SerialPort>, platform::SerialError> open(
+      std::string_view name, const platform::SerialSettings& settings) override {
+    record.opened_name = std::string(name);
+    record.settings = settings;
+    return std::make_unique<ScriptedPort>(std::move(script), fail_writes, record);
+  }
+  std::expected<std::vector<platform::SerialPortInfo>, platform::SerialError> list() override { return {}; }
+};
+
+const platform::SerialError kTimedOut{platform::SerialErrorKind::TimedOut, "Operation timed out"};
+
+TEST(ScaleReadLoop, OpensTheTrimmedNameWithTheFixedSettings) {
+  for (auto [baud, expected] : {std::pair<std::optional<std::uint32_t>, std::uint32_t>{std::nullopt, 9600},
+                                {0, 0}, {115200, 115200}}) {
+    ScriptedPorts ports;
+    ports.script = {{"1kg\r\n", {}}};
+    auto result = read_scale_weight(request_for("\u3000COM3\r\n", "generic", baud), ports);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(ports.record.opened_name, "COM3");
+    EXPECT_EQ(ports.record.settings.baud_rate, expected);
+    EXPECT_EQ(ports.record.settings.timeout, 350ms);
+    EXPECT_EQ(ports.record.written, "W\r\n");
+    EXPECT_EQ(ports.record.flushes, 1);
+  }
+}
+
+TEST(ScaleReadLoop, FailedWriteAndFlushStillRead) {
+  ScriptedPorts ports;
+  ports.fail_writes = true;
+  ports.script = {{"2kg\r\n", {}}};
+  auto result = read_scale_weight(request_for("COM3"), ports);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->weightKg, 2.0);
+  EXPECT_TRUE(ports.record.closed);
+}
+
+TEST(ScaleReadLoop, LineEndCountsOnlyInTheChunkThatBringsTheTotalAboveThree) {
+  ScriptedPorts ports;
+  // "1\r" has a line end but only 2 bytes in all; "23" then has none, so reading goes on to "lb".
+  ports.script = {{"1\r", {}}, {"", {}}, {"23", {}}, {"lb", {}}, {{}, kTimedOut}, {"never", {}}};
+  auto result = read_scale_weight(request_for("COM3"), ports);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->raw, "1\r23lb");
+  EXPECT_EQ(ports.record.reads, 5);
+}
+
+TEST(ScaleReadLoop, TimeOutsBeforeTheFirstByteKeepReading) {
+  ScriptedPorts ports;
+  ports.script = {{{}, kTimedOut}, {{}, kTimedOut}, {"3.5 kg\n", {}}, {"never", {}}};
+  auto result = read_scale_weight(request_for("COM3"), ports);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->weightKg, 3.5);
+  EXPECT_EQ(ports.record.reads, 3);
+}
+
+TEST(ScaleReadLoop, ReadErrorAfterBytesRejectsAndCloses) {
+  ScriptedPorts ports;
+  ports.script = {{"1.2", {}}, {{}, platform::SerialError{platform::SerialErrorKind::System,
+                                                          "Input/output error (os error 5)"}}};
+  auto result = read_scale_weight(request_for(" COM3"), ports);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "Error leyendo báscula en  COM3: Input/output error (os error 5)");
+  EXPECT_TRUE(ports.record.closed);
+}
+
+}  // namespace
+}  // namespace corvela::peripherals
