@@ -1,6 +1,8 @@
 #include "url/host.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 #include <unicode/utypes.h>
 
 #include <cstddef>
@@ -56,7 +58,7 @@ constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERR
                                              UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                              UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+std::optional<std::string> icu_to_ascii(std::string_view domain) {
   const UIDNA* idna = uts46();
   if (idna == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) return std::nullopt;
   std::string out(domain.size() * 2 + 64, '\0');
@@ -70,12 +72,100 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain) {
       out.assign(static_cast<std::size_t>(length) + 1, '\0');
       continue;
     }
+    // U_INPUT_TOO_LONG_ERROR: ICU does not Punycode-encode labels of more than 1000 code points.
     if (U_FAILURE(status)) return std::nullopt;
     if ((info.errors & ~kIgnoredIdnaErrors) != 0) return std::nullopt;
     out.resize(static_cast<std::size_t>(length));
     return out;
   }
   return std::nullopt;
+}
+
+// Whether the Unicode form of `labels` has a right-to-left character (Bidi class R, AL or AN),
+// which makes the whole domain a Bidi domain name whose every label the Bidi rule checks.
+bool has_rtl_label(std::string_view labels) {
+  const UIDNA* idna = uts46();
+  if (idna == nullptr || labels.empty()) return false;
+  std::string unicode(labels.size() * 4 + 64, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const int32_t length = uidna_nameToUnicodeUTF8(idna, labels.data(), static_cast<int32_t>(labels.size()),
+                                                 unicode.data(), static_cast<int32_t>(unicode.size()), &info, &status);
+  if (U_FAILURE(status)) return false;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(unicode.data(), i, length, c);
+    if (c < 0) continue;
+    const UCharDirection direction = u_charDirection(c);
+    if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Length of the label separator at domain[i] (".", or one that UTS #46 maps to it:
+// U+3002, U+FF0E, U+FF61), or 0.
+std::size_t separator_length(std::string_view domain, std::size_t i) {
+  if (domain[i] == '.') return 1;
+  const std::string_view rest = domain.substr(i);
+  if (rest.starts_with("\xE3\x80\x82") || rest.starts_with("\xEF\xBC\x8E") || rest.starts_with("\xEF\xBD\xA1")) {
+    return 3;
+  }
+  return 0;
+}
+
+// Up to this size the whole domain goes to ICU in one call.
+constexpr std::size_t kWholeDomainLimit = 64 * 1024;
+constexpr std::size_t kChunkSize = 4 * 1024;
+
+// ICU rewrites a domain in place label by label, so its time grows with the square of the
+// number of labels it Punycode-encodes. A long domain is therefore converted in runs of whole
+// labels. Every UTS #46 check is per label except the Bidi rule, which applies to every label as
+// soon as any label is right-to-left: then each run gets a right-to-left label (Hebrew alef)
+// appended, so ICU checks its labels as it would in the whole domain, and that label's output is
+// dropped again.
+std::optional<std::string> uts46_to_ascii(std::string_view domain) {
+  if (domain.size() <= kWholeDomainLimit) return icu_to_ascii(domain);
+
+  std::vector<std::string_view> runs;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < domain.size();) {
+    const std::size_t separator = separator_length(domain, i);
+    if (separator != 0 && i - start >= kChunkSize) {
+      runs.push_back(domain.substr(start, i - start));
+      start = i + separator;
+    }
+    i += separator != 0 ? separator : 1;
+  }
+  runs.push_back(domain.substr(start));
+
+  bool bidi_domain = false;
+  for (const std::string_view run : runs) {
+    if (has_rtl_label(run)) {
+      bidi_domain = true;
+      break;
+    }
+  }
+  static constexpr std::string_view kRtlLabel = ".\xD7\x90";
+  static constexpr std::string_view kRtlLabelAscii = ".xn--4db";
+  std::string result;
+  result.reserve(domain.size());
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    if (r > 0) result += '.';
+    if (runs[r].empty()) continue;
+    std::optional<std::string> converted;
+    if (bidi_domain) {
+      converted = icu_to_ascii(std::string(runs[r]) + std::string(kRtlLabel));
+      if (!converted || !converted->ends_with(kRtlLabelAscii)) return std::nullopt;
+      converted->resize(converted->size() - kRtlLabelAscii.size());
+    } else {
+      converted = icu_to_ascii(runs[r]);
+      if (!converted) return std::nullopt;
+    }
+    result += *converted;
+  }
+  return result;
 }
 
 }  // namespace
@@ -98,8 +188,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
   std::string result;
   if (!be_strict && is_ascii(domain) && !has_ace_label(domain)) {
     // UTS #46 maps plain ASCII without Punycode labels to its lower case, so ICU is not needed.
-    result.reserve(domain.size());
-    for (const char c : domain) result += ascii_lower(c);
+    result.assign(domain);
+    for (char& c : result) c = ascii_lower(c);
   } else {
     // Strict mode (hyphen, STD3 and length checks) is not used by the URL parser itself.
     auto converted = uts46_to_ascii(domain);

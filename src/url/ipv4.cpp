@@ -1,7 +1,6 @@
 #include "url/ipv4.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace corvela::url {
 namespace {
@@ -41,47 +40,31 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   return value;
 }
 
-// Splits on '.', dropping one trailing empty part ("1.2.3.4." reads as "1.2.3.4").
-std::vector<std::string_view> split_parts(std::string_view input) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t dot = input.find('.', start);
-    if (dot == std::string_view::npos) {
-      parts.push_back(input.substr(start));
-      break;
-    }
-    parts.push_back(input.substr(start, dot - start));
-    start = dot + 1;
-  }
-  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-  return parts;
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
-  // More than four parts fail anyway; stop before splitting a huge input into pieces.
-  std::size_t dots = 0;
-  for (const char c : input) {
-    if (c == '.' && ++dots > 4) return std::nullopt;
-  }
-  const std::vector<std::string_view> parts = split_parts(input);
-  if (parts.size() > 4) return std::nullopt;
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(parts.size());
-  for (const std::string_view part : parts) {
+  // One trailing dot is allowed ("1.2.3.4."); then at most four parts.
+  if (!input.empty() && input.back() == '.' && input.size() > 1) input.remove_suffix(1);
+  std::array<std::uint64_t, 4> numbers{};
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (true) {
+    if (count == 4) return std::nullopt;
+    const std::size_t dot = input.find('.', start);
+    const std::string_view part = input.substr(start, dot == std::string_view::npos ? input.size() - start : dot - start);
     const auto number = parse_ipv4_number(part);
     if (!number) return std::nullopt;
-    numbers.push_back(*number);
+    numbers[count++] = *number;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
   }
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     if (numbers[i] > 255) return std::nullopt;
   }
-  const std::uint64_t last = numbers.back();
-  if (last >= (std::uint64_t{1} << (8 * (5 - numbers.size())))) return std::nullopt;
+  const std::uint64_t last = numbers[count - 1];
+  if (last >= (std::uint64_t{1} << (8 * (5 - count)))) return std::nullopt;
   std::uint64_t address = last;
-  for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     address += numbers[i] << (8 * (3 - i));
   }
   return static_cast<std::uint32_t>(address);
@@ -112,7 +95,10 @@ std::string serialize_ipv4(std::uint32_t address) {
   std::string out;
   out.reserve(15);
   for (int shift = 24; shift >= 0; shift -= 8) {
-    out += std::to_string((address >> shift) & 0xFF);
+    const unsigned octet = (address >> shift) & 0xFF;
+    if (octet >= 100) out += static_cast<char>('0' + octet / 100);
+    if (octet >= 10) out += static_cast<char>('0' + octet / 10 % 10);
+    out += static_cast<char>('0' + octet % 10);
     if (shift > 0) out += '.';
   }
   return out;

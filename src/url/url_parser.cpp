@@ -85,14 +85,22 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) input.remove_prefix(1);
     while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
   }
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+  // One pass finds whether anything needs changing: tabs and newlines, or non-ASCII bytes that
+  // might not be valid UTF-8.
+  bool has_tab_or_newline = false;
+  bool has_non_ascii = false;
+  for (const char c : input) {
+    has_tab_or_newline |= c == '\t' || c == '\n' || c == '\r';
+    has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  }
+  if (has_tab_or_newline) {
     storage.reserve(input.size());
     for (const char c : input) {
       if (c != '\t' && c != '\n' && c != '\r') storage += c;
     }
     input = storage;
   }
-  if (!is_valid_utf8(input)) {
+  if (has_non_ascii && !is_valid_utf8(input)) {
     storage = to_valid_utf8(input);
     input = storage;
   }
@@ -118,7 +126,27 @@ class Parser {
   std::string_view from_pointer() const {
     return pointer_ < size() ? input_.substr(static_cast<std::size_t>(pointer_)) : std::string_view{};
   }
-  bool special() const { return is_special_scheme(url_.scheme); }
+  bool special() const { return special_; }
+
+  // Takes the bytes from pointer_ up to (not including) the first one that `stop` accepts,
+  // percent-encoding those of `set` (or none when `set` is absent), and leaves pointer_ on the
+  // last byte taken. Taking a plain run in one step is the same as taking it byte by byte.
+  template <typename Stop>
+  void take_run(std::string& out, std::optional<EncodeSet> set, Stop stop) {
+    std::ptrdiff_t end = pointer_;
+    while (end < size() && !stop(input_[static_cast<std::size_t>(end)])) ++end;
+    const std::string_view run = input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
+    if (set) {
+      for (const char b : run) append_encoded_byte(out, static_cast<unsigned char>(b), *set);
+    } else {
+      out += run;
+    }
+    pointer_ = end - 1;
+  }
+  void set_scheme(std::string scheme) {
+    url_.scheme = std::move(scheme);
+    special_ = is_special_scheme(url_.scheme);
+  }
 
   std::string_view input_;
   const Url* base_;
@@ -130,11 +158,13 @@ class Parser {
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
+  bool special_ = false;  // whether url_.scheme is special, kept in step with it
 };
 
 bool Parser::run() {
   state_ = override_.value_or(State::SchemeStart);
   const bool has_override = override_.has_value();
+  special_ = is_special_scheme(url_.scheme);
 
   for (;; ++pointer_) {
     const int c = at(pointer_);
@@ -163,7 +193,7 @@ bool Parser::run() {
             if ((url_.includes_credentials() || url_.port) && buffer_ == "file") return true;
             if (url_.scheme == "file" && url_.host && url_.host->empty()) return true;
           }
-          url_.scheme = buffer_;
+          set_scheme(buffer_);
           if (has_override) {
             if (url_.port && url_.port == default_port(url_.scheme)) url_.port.reset();
             return true;
@@ -196,7 +226,7 @@ bool Parser::run() {
       case State::NoScheme:
         if (base_ == nullptr || (base_->has_opaque_path && c != '#')) return false;
         if (base_->has_opaque_path && c == '#') {
-          url_.scheme = base_->scheme;
+          set_scheme(base_->scheme);
           url_.path = base_->path;
           url_.has_opaque_path = base_->has_opaque_path;
           url_.opaque_path = base_->opaque_path;
@@ -232,7 +262,7 @@ bool Parser::run() {
         break;
 
       case State::Relative:
-        url_.scheme = base_->scheme;
+        set_scheme(base_->scheme);
         if (c == '/') {
           state_ = State::RelativeSlash;
         } else if (special() && c == '\\') {
@@ -312,7 +342,10 @@ bool Parser::run() {
           buffer_.clear();
           state_ = State::Host;
         } else {
-          buffer_ += static_cast<char>(c);
+          const bool is_special = special();
+          take_run(buffer_, std::nullopt, [is_special](char b) {
+            return b == '@' || b == '/' || b == '?' || b == '#' || (is_special && b == '\\');
+          });
         }
         break;
 
@@ -343,6 +376,11 @@ bool Parser::run() {
           if (c == '[') inside_brackets_ = true;
           if (c == ']') inside_brackets_ = false;
           buffer_ += static_cast<char>(c);
+          ++pointer_;
+          const bool is_special = special();
+          take_run(buffer_, std::nullopt, [is_special](char b) {
+            return b == ':' || b == '/' || b == '?' || b == '#' || b == '[' || b == ']' || (is_special && b == '\\');
+          });
         }
         break;
 
@@ -370,7 +408,7 @@ bool Parser::run() {
         break;
 
       case State::File:
-        url_.scheme = "file";
+        if (url_.scheme != "file") set_scheme("file");
         url_.host.emplace();
         if (c == '/' || c == '\\') {
           state_ = State::FileSlash;
@@ -479,7 +517,10 @@ bool Parser::run() {
             state_ = State::Fragment;
           }
         } else {
-          append_encoded_byte(buffer_, c, EncodeSet::Path);
+          const bool is_special = special();
+          take_run(buffer_, EncodeSet::Path, [is_special, has_override](char b) {
+            return b == '/' || (is_special && b == '\\') || (!has_override && (b == '?' || b == '#'));
+          });
         }
         break;
       }
@@ -497,7 +538,7 @@ bool Parser::run() {
           const std::string_view rest = remaining();
           url_.opaque_path += rest.starts_with('?') || rest.starts_with('#') ? "%20" : " ";
         } else if (c != kEof) {
-          append_encoded_byte(url_.opaque_path, c, EncodeSet::C0Control);
+          take_run(url_.opaque_path, EncodeSet::C0Control, [](char b) { return b == '?' || b == '#' || b == ' '; });
         }
         break;
 
@@ -509,14 +550,15 @@ bool Parser::run() {
           }
         } else {
           if (!url_.query) url_.query.emplace();
-          append_encoded_byte(*url_.query, c, special() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+          take_run(*url_.query, special() ? EncodeSet::SpecialQuery : EncodeSet::Query,
+                   [has_override](char b) { return !has_override && b == '#'; });
         }
         break;
 
       case State::Fragment:
         if (c != kEof) {
           if (!url_.fragment) url_.fragment.emplace();
-          append_encoded_byte(*url_.fragment, c, EncodeSet::Fragment);
+          take_run(*url_.fragment, EncodeSet::Fragment, [](char) { return false; });
         }
         break;
     }
