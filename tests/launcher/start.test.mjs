@@ -91,6 +91,19 @@ describe('manual mode', () => {
     });
   }
 
+  for (const [name, stored, shown] of [
+    ['a padded stored address', '  http://10.0.0.4/panel \n', 'http://10.0.0.4/panel'],
+    ['a blank stored address', '   ', DEFAULT_URL],
+    ['nothing stored', undefined, DEFAULT_URL],
+  ]) {
+    test(`shows ${name} as the current server`, async () => {
+      await withLauncher({ query: '?manual=1', stored }, async ({ status }) => {
+        const { detail, input } = await status();
+        assert.deepEqual({ detail, input }, { detail: `Servidor actual: ${shown}`, input: shown });
+      });
+    });
+  }
+
   for (const [name, act] of [
     ['Enter in the input', (page) => page.press('#panelUrl', 'Enter')],
     ['the connect button', (page) => page.click('#connectBtn')],
