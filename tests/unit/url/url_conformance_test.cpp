@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -51,6 +53,20 @@ std::string case_name(std::size_t index, const std::string& input) {
 }
 
 std::string describe(const json& data) { return data.dump(); }
+
+// The input in a heap buffer of exactly its size, so that the sanitizers catch any read past
+// its end (a std::string would hide one behind its terminating NUL).
+class ExactBuffer {
+ public:
+  explicit ExactBuffer(const std::string& text) : size_(text.size()), bytes_(new char[text.size()]) {
+    std::memcpy(bytes_.get(), text.data(), text.size());
+  }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> bytes_;
+};
 
 // Cases whose expectation in the data this parser does not meet, and why. Each still checks
 // what the parser does with the input (failure), so a change there is noticed; the case is then
@@ -100,10 +116,10 @@ TEST_P(UrlTestData, MatchesExpectedComponents) {
   const std::string input = data.at("input").get<std::string>();
   std::optional<Url> base;
   if (data.contains("base") && data.at("base").is_string()) {
-    base = parse(data.at("base").get<std::string>());
+    base = parse(ExactBuffer(data.at("base").get<std::string>()).view());
     ASSERT_TRUE(base.has_value()) << "base does not parse: " << describe(data);
   }
-  const std::optional<Url> url = parse(input, base ? &*base : nullptr);
+  const std::optional<Url> url = parse(ExactBuffer(input).view(), base ? &*base : nullptr);
 
   if (const KnownDifference* known = known_difference("urltestdata.json", input)) {
     EXPECT_FALSE(url.has_value()) << describe(data);
@@ -146,7 +162,7 @@ TEST(ToAsciiDataFile, HoldsAllCases) { EXPECT_EQ(cases_of("toascii.json").size()
 TEST_P(ToAsciiData, HostnameMatchesOrFails) {
   const json& data = GetParam().data;
   const std::string input = data.at("input").get<std::string>();
-  const std::optional<Url> url = parse("https://" + input + "/x");
+  const std::optional<Url> url = parse(ExactBuffer("https://" + input + "/x").view());
   if (const KnownDifference* known = known_difference("toascii.json", input)) {
     EXPECT_FALSE(url.has_value()) << describe(data);
     GTEST_SKIP() << "expectation not met: " << known->reason;
@@ -154,7 +170,7 @@ TEST_P(ToAsciiData, HostnameMatchesOrFails) {
   if (data.at("output").is_null()) {
     EXPECT_FALSE(url.has_value()) << "parsed with hostname " << (url ? url->hostname() : "") << "\n"
                                   << describe(data);
-    EXPECT_FALSE(parse_host(input, false).has_value()) << describe(data);
+    EXPECT_FALSE(parse_host(ExactBuffer(input).view(), false).has_value()) << describe(data);
     return;
   }
   const std::string output = data.at("output").get<std::string>();
@@ -162,7 +178,7 @@ TEST_P(ToAsciiData, HostnameMatchesOrFails) {
   EXPECT_EQ(url->hostname(), output) << describe(data);
   EXPECT_EQ(url->host_getter(), output) << describe(data);
   EXPECT_EQ(url->pathname(), "/x") << describe(data);
-  EXPECT_EQ(parse_host(input, false), output) << describe(data);
+  EXPECT_EQ(parse_host(ExactBuffer(input).view(), false), output) << describe(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wpt, ToAsciiData, ::testing::ValuesIn(cases_of("toascii.json")),
