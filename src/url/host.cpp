@@ -184,14 +184,13 @@ bool is_forbidden_domain_code_point(unsigned char c) {
   return is_forbidden_host_code_point(c) || c <= 0x1F || c == '%' || c == 0x7F;
 }
 
-std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
-  if (!be_strict && is_ascii(domain) && !has_ace_label(domain)) {
+  if (is_ascii(domain) && !has_ace_label(domain)) {
     // UTS #46 maps plain ASCII without Punycode labels to its lower case, so ICU is not needed.
     result.assign(domain);
     for (char& c : result) c = ascii_lower(c);
   } else {
-    // Strict mode (hyphen, STD3 and length checks) is not used by the URL parser itself.
     auto converted = uts46_to_ascii(domain);
     if (!converted) return std::nullopt;
     result = std::move(*converted);
@@ -222,7 +221,7 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
 
   std::string domain = input.find('%') == std::string_view::npos ? std::string(input) : percent_decode(input);
   if (!is_valid_utf8(domain)) domain = to_valid_utf8(domain);
-  auto ascii_domain = domain_to_ascii(domain, false);
+  auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) return std::nullopt;
   if (ends_in_a_number(*ascii_domain)) {
     const auto address = parse_ipv4(*ascii_domain);

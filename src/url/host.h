@@ -18,9 +18,10 @@ namespace corvela::url {
 // scheme is not special). nullopt is failure.
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
 
-// Domain to ASCII: UTS #46 ToASCII with the options the URL Standard fixes, then the forbidden
-// domain code point check. `domain` is UTF-8 (already percent-decoded).
-std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
+// Domain to ASCII (not strict): UTS #46 ToASCII with the options the URL Standard fixes, then
+// the empty-result and forbidden domain code point checks. `domain` is valid UTF-8, already
+// percent-decoded.
+std::optional<std::string> domain_to_ascii(std::string_view domain);
 
 // The opaque-host parser: refuses forbidden host code points, percent-encodes the rest.
 std::optional<std::string> parse_opaque_host(std::string_view input);

@@ -32,6 +32,8 @@ struct DataCase {
   json data;
 };
 
+void PrintTo(const DataCase& c, std::ostream* os) { *os << c.data.dump(); }
+
 std::vector<DataCase> cases_of(const std::string& name) {
   std::vector<DataCase> cases;
   const json all = load(name);

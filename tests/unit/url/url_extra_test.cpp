@@ -154,6 +154,8 @@ struct Utf8Case {
   std::string expected;
 };
 
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
 class InvalidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(InvalidUtf8, ReplacedLikeTheEncodingStandard) {
@@ -214,6 +216,8 @@ struct HostCase {
   std::string input;
   std::optional<std::string> expected;  // nullopt: failure
 };
+
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.input << " -> " << c.expected.value_or("failure"); }
 
 std::string host_case_name(const ::testing::TestParamInfo<HostCase>& info) {
   std::string name = std::to_string(info.index) + "_";
@@ -333,6 +337,10 @@ struct HrefCase {
   std::string input;
   std::optional<std::string> href;
 };
+
+void PrintTo(const HrefCase& c, std::ostream* os) {
+  *os << c.input.substr(0, 60) << " -> " << c.href.value_or("failure").substr(0, 60);
+}
 
 class DotsAndSlashes : public ::testing::TestWithParam<HrefCase> {};
 

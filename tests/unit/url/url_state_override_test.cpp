@@ -20,6 +20,8 @@ struct OverrideCase {
   std::string href;   // the URL after
 };
 
+void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.url << " + " << c.value; }
+
 class StateOverride : public ::testing::TestWithParam<OverrideCase> {};
 
 TEST_P(StateOverride, RewritesOnlyItsComponent) {
