@@ -67,7 +67,7 @@ void FakeNetworkPrinter::run() {
   std::vector<Open> open;
   for (;;) {
     std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-    if (options_.behaviour == Behaviour::Read) {
+    if (options_.behaviour != Behaviour::NeverRead) {
       for (const auto& c : open) fds.push_back({c.fd, POLLIN, 0});
     }
     if (::poll(fds.data(), fds.size(), -1) < 0) {
@@ -80,15 +80,8 @@ void FakeNetworkPrinter::run() {
       if (fd >= 0) {
         std::lock_guard lock(mutex_);
         ++accepted_;
-        if (options_.behaviour == Behaviour::Reset) {
-          const linger hard{1, 0};  // close with a reset rather than an orderly end
-          setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-          ::close(fd);
-          connections_.push_back({accepted_ - 1, {}, true});
-        } else {
-          connections_.push_back({accepted_ - 1, {}, false});
-          open.push_back({fd, connections_.size() - 1});
-        }
+        connections_.push_back({{}, false});
+        open.push_back({fd, connections_.size() - 1});
         changed_.notify_all();
       }
     }
@@ -98,7 +91,14 @@ void FakeNetworkPrinter::run() {
       std::uint8_t buffer[65536];
       const ssize_t n = ::recv(it->fd, buffer, sizeof buffer, 0);
       std::lock_guard lock(mutex_);
-      if (n > 0) {
+      if (n > 0 && options_.behaviour == Behaviour::Reset) {
+        const linger hard{1, 0};  // close with a reset rather than an orderly end
+        setsockopt(it->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        connections_[it->index].ended = true;
+        ::close(it->fd);
+        open.erase(it);
+        changed_.notify_all();
+      } else if (n > 0) {
         auto& bytes = connections_[it->index].bytes;
         bytes.insert(bytes.end(), buffer, buffer + n);
       } else if (n == 0 || errno != EINTR) {

@@ -17,7 +17,7 @@ class FakeNetworkPrinter {
   enum class Behaviour {
     Read,       // reads every connection to its end and records the bytes
     NeverRead,  // accepts and holds connections without reading (a stalled printer)
-    Reset,      // accepts and resets the connection at once
+    Reset,      // resets the connection once the first bytes arrive
   };
 
   struct Options {
@@ -54,7 +54,6 @@ class FakeNetworkPrinter {
   std::condition_variable changed_;
   std::size_t accepted_ = 0;
   struct Connection {
-    std::size_t order;
     std::vector<std::uint8_t> bytes;
     bool ended = false;
   };
