@@ -1,0 +1,262 @@
+#include "url/pattern_component.h"
+
+#include <iterator>
+
+#include "url/pattern_regexp.h"
+#include "url/pattern_text.h"
+
+namespace corvela::url::pattern {
+namespace {
+
+struct StepBudgetExceeded {};
+
+// The subject iterator handed to std::regex_match: it counts how often the engine reads the
+// input and stops the match once the budget is spent, so that no expression backtracks for ever.
+class BudgetIterator {
+ public:
+  using iterator_category = std::bidirectional_iterator_tag;
+  using value_type = wchar_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const wchar_t*;
+  using reference = const wchar_t&;
+
+  BudgetIterator() = default;
+  BudgetIterator(const wchar_t* position, std::size_t* budget) : position_(position), budget_(budget) {}
+
+  reference operator*() const {
+    if (*budget_ == 0) throw StepBudgetExceeded{};
+    --*budget_;
+    return *position_;
+  }
+  BudgetIterator& operator++() {
+    ++position_;
+    return *this;
+  }
+  BudgetIterator operator++(int) {
+    BudgetIterator old = *this;
+    ++position_;
+    return old;
+  }
+  BudgetIterator& operator--() {
+    --position_;
+    return *this;
+  }
+  BudgetIterator operator--(int) {
+    BudgetIterator old = *this;
+    --position_;
+    return old;
+  }
+  bool operator==(const BudgetIterator& other) const { return position_ == other.position_; }
+  const wchar_t* base() const { return position_; }
+
+ private:
+  const wchar_t* position_ = nullptr;
+  std::size_t* budget_ = nullptr;
+};
+
+// Code points that the standard's ".*" does not match.
+bool has_line_terminator(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (c == '\n' || c == '\r') return true;
+    if (c == '\xE2' && i + 2 < utf8.size() && utf8[i + 1] == '\x80' && (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+      return true;
+    }
+  }
+  return false;
+}
+bool has_line_terminator(std::u32string_view text) {
+  for (const char32_t c : text) {
+    if (c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029) return true;
+  }
+  return false;
+}
+
+std::wstring component_expression(const std::vector<Part>& parts, const PatternOptions& options,
+                                  std::size_t capture_groups, bool back_references_allowed,
+                                  std::string& error) {
+  const bool ic = options.ignore_case;
+  const RegexpContext context{ic, capture_groups, back_references_allowed};
+  std::wstring result;
+  for (const Part& part : parts) {
+    const std::wstring modifier = [&] {
+      const std::u32string_view m = modifier_string(part.modifier);
+      return std::wstring(m.begin(), m.end());
+    }();
+    if (part.type == PartType::FixedText) {
+      if (part.modifier == PartModifier::None) result += regex_literal(part.value, ic);
+      else result += L"(?:" + regex_literal(part.value, ic) + L")" + modifier;
+      continue;
+    }
+    std::wstring value;
+    if (part.type == PartType::SegmentWildcard) {
+      value = regex_segment_wildcard(options.delimiter, ic);
+    } else if (part.type == PartType::FullWildcard) {
+      value = regex_full_wildcard();
+    } else {
+      auto translated = translate_regexp(part.value, context);
+      if (!translated) {
+        error = "la expresión regular \"(" + to_utf8(part.value) + ")\" no es válida: hay " + translated.error();
+        return {};
+      }
+      value = std::move(*translated);
+    }
+    const std::wstring prefix = regex_literal(part.prefix, ic);
+    const std::wstring suffix = regex_literal(part.suffix, ic);
+    const bool repeated = part.modifier == PartModifier::ZeroOrMore || part.modifier == PartModifier::OneOrMore;
+    if (prefix.empty() && suffix.empty()) {
+      if (!repeated) result += L"(" + value + L")" + modifier;
+      else result += L"((?:" + value + L")" + modifier + L")";
+      continue;
+    }
+    if (!repeated) {
+      result += L"(?:" + prefix + L"(" + value + L")" + suffix + L")" + modifier;
+      continue;
+    }
+    result += L"(?:" + prefix + L"((?:" + value + L")(?:" + suffix + prefix + L"(?:" + value + L"))*)" + suffix + L")";
+    if (part.modifier == PartModifier::ZeroOrMore) result += L"?";
+  }
+  return result;
+}
+
+// Fixed text (no modifier) and at most one wildcard without a modifier is matched directly.
+bool try_simple(const std::vector<Part>& parts, const PatternOptions& options, Component& component) {
+  std::u32string head;
+  std::u32string tail;
+  const Part* wildcard = nullptr;
+  for (const Part& part : parts) {
+    if (part.modifier != PartModifier::None) return false;
+    if (part.type == PartType::FixedText) {
+      (wildcard == nullptr ? head : tail) += part.value;
+      continue;
+    }
+    if (part.type == PartType::Regexp || wildcard != nullptr) return false;
+    if (part.type == PartType::SegmentWildcard && options.delimiter.size() > 1) return false;
+    wildcard = &part;
+    head += part.prefix;
+    tail += part.suffix;
+  }
+  component.kind = wildcard == nullptr ? Component::Kind::Literal : Component::Kind::Glob;
+  component.head = to_utf8(head);
+  component.tail = to_utf8(tail);
+  component.head_cf = simple_case_fold(head);
+  component.tail_cf = simple_case_fold(tail);
+  if (wildcard != nullptr) {
+    component.full_wildcard = wildcard->type == PartType::FullWildcard;
+    component.delimiter = options.delimiter.empty() ? 0 : options.delimiter.front();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<Component, std::string> compile_component(std::string_view input, const EncodingCallback& encode,
+                                                        const PatternOptions& options) {
+  auto parts = parse_pattern_string(to_code_points(input), options, encode);
+  if (!parts) return std::unexpected(parts.error());
+  Component component;
+  component.ignore_case = options.ignore_case;
+  component.pattern_string = to_utf8(generate_pattern_string(*parts, options));
+  std::size_t named_in_regexps = 0;
+  for (const Part& part : *parts) {
+    if (part.type != PartType::FixedText) component.group_names.push_back(to_utf8(part.name));
+    if (part.type == PartType::Regexp) {
+      component.has_regexp_groups = true;
+      named_in_regexps += count_named_groups(part.value);
+    }
+  }
+  if (try_simple(*parts, options, component)) return component;
+
+  std::string error;
+  const std::wstring expression =
+      component_expression(*parts, options, component.group_names.size() + named_in_regexps, named_in_regexps == 0, error);
+  if (!error.empty()) return std::unexpected(error);
+  if (expression.size() > kMaxRegexLength) return std::unexpected("la expresión regular del patrón es demasiado larga");
+  try {
+    component.regex = std::make_shared<const std::wregex>(expression, std::regex_constants::ECMAScript);
+  } catch (const std::regex_error&) {
+    return std::unexpected("la expresión regular del patrón no es válida o es demasiado compleja");
+  }
+  if (component.regex->mark_count() != component.group_names.size()) {
+    return std::unexpected("la expresión regular del patrón no es válida");
+  }
+  component.kind = Component::Kind::Regex;
+  return component;
+}
+
+bool matches_special_scheme(const Component& protocol) {
+  for (const std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
+    if (protocol.match(scheme)) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::optional<std::string>>> Component::match(std::string_view input) const {
+  using Groups = std::vector<std::optional<std::string>>;
+  if (kind != Kind::Regex && !ignore_case) {
+    if (kind == Kind::Literal) {
+      if (input != head) return std::nullopt;
+      return Groups{};
+    }
+    if (input.size() < head.size() + tail.size() || !input.starts_with(head) || !input.ends_with(tail)) {
+      return std::nullopt;
+    }
+    const std::string_view middle = input.substr(head.size(), input.size() - head.size() - tail.size());
+    if (full_wildcard) {
+      if (has_line_terminator(middle)) return std::nullopt;
+    } else if (middle.empty() || (delimiter != 0 && middle.find(static_cast<char>(delimiter)) != std::string_view::npos)) {
+      return std::nullopt;
+    }
+    return Groups{std::string(middle)};
+  }
+
+  const std::u32string text = to_code_points(input);
+  const std::u32string folded = ignore_case ? simple_case_fold(text) : std::u32string();
+  const std::u32string& subject = ignore_case ? folded : text;
+  if (kind == Kind::Literal) {
+    if (subject != head_cf) return std::nullopt;
+    return Groups{};
+  }
+  if (kind == Kind::Glob) {
+    const std::u32string_view s(subject);
+    if (s.size() < head_cf.size() + tail_cf.size() || !s.starts_with(head_cf) || !s.ends_with(tail_cf)) {
+      return std::nullopt;
+    }
+    const std::size_t length = s.size() - head_cf.size() - tail_cf.size();
+    const std::u32string_view middle = s.substr(head_cf.size(), length);
+    if (full_wildcard) {
+      if (has_line_terminator(middle)) return std::nullopt;
+    } else if (middle.empty() || (delimiter != 0 && middle.find(simple_case_fold(delimiter)) != std::u32string_view::npos)) {
+      return std::nullopt;
+    }
+    return Groups{to_utf8(std::u32string_view(text).substr(head_cf.size(), length))};
+  }
+
+  if (subject.size() > kMaxRegexInput) return std::nullopt;
+  std::wstring units;
+  units.reserve(subject.size());
+  for (const char32_t c : subject) units.push_back(to_regex_unit(c));
+  std::size_t budget = kRegexStepBudget;
+  const BudgetIterator first(units.data(), &budget);
+  const BudgetIterator last(units.data() + units.size(), &budget);
+  std::match_results<BudgetIterator> m;
+  try {
+    if (!std::regex_match(first, last, m, *regex)) return std::nullopt;
+  } catch (const StepBudgetExceeded&) {
+    return std::nullopt;
+  }
+  Groups groups;
+  groups.reserve(group_names.size());
+  for (std::size_t i = 1; i <= group_names.size() && i < m.size(); ++i) {
+    if (!m[i].matched) {
+      groups.emplace_back(std::nullopt);
+      continue;
+    }
+    const auto begin = static_cast<std::size_t>(m[i].first.base() - units.data());
+    const auto end = static_cast<std::size_t>(m[i].second.base() - units.data());
+    groups.emplace_back(to_utf8(std::u32string_view(text).substr(begin, end - begin)));
+  }
+  return groups;
+}
+
+}  // namespace corvela::url::pattern
