@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "../../tests/unit/server/loopback.h"
 #include "server/probe.h"
@@ -40,14 +41,22 @@ class AcceptingServer {
 
 void probe(benchmark::State& state, const char* host) {
   AcceptingServer server;
-  std::uint64_t max_latency = 0, total_latency = 0, failures = 0, over_1ms = 0;
+  std::uint64_t total_latency = 0, failures = 0, over_1ms = 0;
+  std::vector<std::uint64_t> reported;
   for (auto _ : state) {
     const HealthResult result = probe_server(host, server.port());
     if (!result.ok) ++failures;
     if (result.latency_ms > 1) ++over_1ms;
-    max_latency = std::max(max_latency, result.latency_ms);
+    reported.push_back(result.latency_ms);
     total_latency += result.latency_ms;
   }
+  std::sort(reported.begin(), reported.end());
+  const auto percentile = [&](double p) {
+    return reported.empty() ? 0.0 : static_cast<double>(reported[static_cast<std::size_t>(p * static_cast<double>(reported.size() - 1))]);
+  };
+  const std::uint64_t max_latency = reported.empty() ? 0 : reported.back();
+  state.counters["reported_ms_p99"] = percentile(0.99);
+  state.counters["reported_ms_p999"] = percentile(0.999);
   state.counters["reported_ms_max"] = static_cast<double>(max_latency);
   state.counters["reported_ms_mean"] =
       benchmark::Counter(static_cast<double>(total_latency), benchmark::Counter::kAvgIterations);
