@@ -115,7 +115,7 @@ class Parser {
   bool run();
 
  private:
-  // The code point at `pointer_`, or kEof past the end.
+  // The byte at `i`, or kEof outside the input.
   int at(std::ptrdiff_t i) const {
     return i >= 0 && i < size() ? static_cast<unsigned char>(input_[static_cast<std::size_t>(i)]) : kEof;
   }
