@@ -1,6 +1,7 @@
 // The real bodies of the twelve commands, each turning its typed outcome into JSON text.
 
 #include "bridge/dispatcher.h"
+#include "server/health_check.h"
 #include "shell/hardware_info.h"
 #include "shell/window_commands.h"
 
@@ -39,8 +40,8 @@ CommandBodies make_system_bodies() {
   b.get_ruzudev_hardware_info = []() -> BodyResult {
     return shell::encode_hardware_info(shell::hardware_info());
   };
-  b.check_server_health = [=](std::string, framework::TaskRuntime&, framework::Reply reply) {
-    reply.reject(not_yet("check_server_health"));
+  b.check_server_health = [](std::string url, framework::TaskRuntime& runtime, framework::Reply reply) {
+    server::check_server_health(std::move(url), runtime, std::move(reply));
   };
   return b;
 }
