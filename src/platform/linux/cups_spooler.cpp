@@ -2,13 +2,15 @@
 //
 //   GetDefaultPrinterW  the default destination (lpoptions, LPDEST/PRINTER, else the server's default)
 //   OpenPrinterW        a connection of its own to the server, and the queue looked up by name
-//   StartDocPrinterW    cupsCreateJob titled with the document name, then cupsStartDocument with
-//                       CUPS_FORMAT_RAW as the job's one and last document (data type "RAW" only)
+//   StartDocPrinterW    cupsCreateJob titled with the document name (data type "RAW" only)
 //   StartPagePrinter    bookkeeping only: CUPS has no pages in a raw stream
-//   WritePrinter        cupsWriteRequestData: the whole count, in one piece
+//   WritePrinter        cupsWriteRequestData: the whole count, in one piece; the first write opens the job's
+//                       one and last document (cupsStartDocument, CUPS_FORMAT_RAW)
 //   EndPagePrinter      bookkeeping only
-//   EndDocPrinter       cupsFinishDocument: the job is complete and goes to the printer
-//   ClosePrinter        closes the connection; a document still open is abandoned (cupsd aborts the job)
+//   EndDocPrinter       cupsFinishDocument: the job is complete and goes to the printer. A job that got no
+//                       bytes is cancelled instead, and the call succeeds: cupsd refuses an empty document,
+//                       while an empty RAW job is simply nothing to print
+//   ClosePrinter        closes the connection; a job still open is abandoned (cupsd aborts or cancels it)
 //   EnumPrintersW       every destination cupsGetDests2 knows (local queues and remote ones alike), without
 //                       the user's instances of a queue, which are option sets and not printers
 //
@@ -116,8 +118,10 @@ std::u16string to_utf16(std::string_view text) {
 struct OpenPrinter {
   std::string name;
   http_t* http = nullptr;
+  std::string title;
   int job_id = 0;
-  bool document_open = false;
+  bool job_open = false;        // created and not yet ended
+  bool document_open = false;   // its document is being sent
   bool page_open = false;
 };
 
@@ -156,7 +160,9 @@ class CupsSpooler final : public Spooler {
       return fail(failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND ? error_for(status) : kErrorInvalidPrinterName);
     }
     cupsFreeDests(1, dest);
-    auto* printer = new OpenPrinter{queue, http};
+    auto* printer = new OpenPrinter;
+    printer->name = queue;
+    printer->http = http;
     std::lock_guard lock(mutex_);
     open_.insert(printer);
     *handle = printer;
@@ -168,33 +174,24 @@ class CupsSpooler final : public Spooler {
     if (printer == nullptr) return fail(kErrorInvalidHandle);
     if (level != 1) return fail(kErrorInvalidLevel);
     if (info == nullptr) return fail(kErrorInvalidParameter);
-    if (printer->document_open) return fail(kErrorInvalidPrinterState);
+    if (printer->job_open) return fail(kErrorInvalidPrinterState);
     std::string datatype = info->pDatatype != nullptr ? to_utf8(info->pDatatype) : "RAW";
     std::transform(datatype.begin(), datatype.end(), datatype.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
     if (datatype != "RAW") return fail(kErrorInvalidDatatype);
 
-    const std::string title = to_utf8(info->pDocName);
-    const int job = cupsCreateJob(printer->http, printer->name.c_str(), title.c_str(), 0, nullptr);
+    printer->title = to_utf8(info->pDocName);
+    const int job = cupsCreateJob(printer->http, printer->name.c_str(), printer->title.c_str(), 0, nullptr);
     if (job == 0) return fail(error_for(cupsLastError()));
-    const http_status_t started =
-        cupsStartDocument(printer->http, printer->name.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1);
-    if (started != HTTP_STATUS_CONTINUE) {
-      const std::uint32_t error = started == HTTP_STATUS_UNAUTHORIZED || started == HTTP_STATUS_FORBIDDEN
-                                      ? kErrorAccessDenied
-                                      : error_for(cupsLastError());
-      cupsCancelJob2(printer->http, printer->name.c_str(), job, 0);
-      return fail(error);
-    }
     printer->job_id = job;
-    printer->document_open = true;
+    printer->job_open = true;
     return static_cast<std::uint32_t>(job);
   }
 
   bool start_page_printer(PrinterHandle handle) override {
     OpenPrinter* printer = find(handle);
     if (printer == nullptr) return fail(kErrorInvalidHandle);
-    if (!printer->document_open) return fail(kErrorNoStartDoc);
+    if (!printer->job_open) return fail(kErrorNoStartDoc);
     printer->page_open = true;
     return true;
   }
@@ -204,8 +201,18 @@ class CupsSpooler final : public Spooler {
     if (printer == nullptr) return fail(kErrorInvalidHandle);
     if (written == nullptr || (bytes == nullptr && count > 0)) return fail(kErrorInvalidParameter);
     *written = 0;
-    if (!printer->document_open) return fail(kErrorNoStartDoc);
+    if (!printer->job_open) return fail(kErrorNoStartDoc);
     if (count == 0) return true;
+    if (!printer->document_open) {
+      const http_status_t started = cupsStartDocument(printer->http, printer->name.c_str(), printer->job_id,
+                                                      printer->title.c_str(), CUPS_FORMAT_RAW, 1);
+      if (started != HTTP_STATUS_CONTINUE) {
+        return fail(started == HTTP_STATUS_UNAUTHORIZED || started == HTTP_STATUS_FORBIDDEN
+                        ? kErrorAccessDenied
+                        : error_for(cupsLastError()));
+      }
+      printer->document_open = true;
+    }
     const http_status_t status = cupsWriteRequestData(printer->http, static_cast<const char*>(bytes), count);
     if (status != HTTP_STATUS_CONTINUE) {
       return fail(status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN ? kErrorAccessDenied
@@ -226,9 +233,14 @@ class CupsSpooler final : public Spooler {
   bool end_doc_printer(PrinterHandle handle) override {
     OpenPrinter* printer = find(handle);
     if (printer == nullptr) return fail(kErrorInvalidHandle);
-    if (!printer->document_open) return fail(kErrorNoStartDoc);
-    printer->document_open = false;
+    if (!printer->job_open) return fail(kErrorNoStartDoc);
+    printer->job_open = false;
     printer->page_open = false;
+    if (!printer->document_open) {
+      cupsCancelJob2(printer->http, printer->name.c_str(), printer->job_id, 0);
+      return true;
+    }
+    printer->document_open = false;
     const ipp_status_t status = cupsFinishDocument(printer->http, printer->name.c_str());
     if (failed(status)) return fail(error_for(status));
     return true;
@@ -242,6 +254,9 @@ class CupsSpooler final : public Spooler {
       if (it == open_.end()) return fail(kErrorInvalidHandle);
       printer = *it;
       open_.erase(it);
+    }
+    if (printer->job_open && !printer->document_open) {
+      cupsCancelJob2(printer->http, printer->name.c_str(), printer->job_id, 0);
     }
     httpClose(printer->http);
     delete printer;
