@@ -23,7 +23,7 @@ inline constexpr std::string_view kManifestThreadName = "build-manifest";
 
 inline constexpr std::string_view kThreadFailedMessage = "unable to create thread with 8MiB stack";
 inline constexpr std::string_view kManifestFailedMessage = "failed to create the application manifest: ";
-inline constexpr std::string_view kStartFailedMessage = "error al iniciar Corvela Up+ Ruzudev: ";
+using framework::kStartFailedMessage;
 
 // Builds the application from the builder and the manifest and runs its event loop: the framework's
 // Builder::run on a window system. Fails with the error's description only before the loop starts.

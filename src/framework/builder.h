@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/app_handle.h"
@@ -17,6 +18,9 @@
 #include "framework/window_system.h"
 
 namespace corvela::framework {
+
+// The line a failed start is reported with, followed by the error's description.
+inline constexpr std::string_view kStartFailedMessage = "error al iniciar Corvela Up+ Ruzudev: ";
 
 // Runs once on the loop's first turn, after window `main` exists. An error stops the start (status 101).
 using SetupHook = std::function<Status(AppHandle& app)>;

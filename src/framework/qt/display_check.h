@@ -6,8 +6,11 @@
 
 namespace corvela::framework::qt {
 
-// The window system Qt would use (QT_QPA_PLATFORM, else the default) can be opened.
+// The window system Qt would use (QT_QPA_PLATFORM, else the default) can be opened. The probe's connection
+// stays open until release_display_probe(): an X server that loses its last client resets itself, and Qt's
+// own connection must not land in that reset.
 Status check_display();
+void release_display_probe();
 // The web engine's helper process and resources are where Qt will look for them.
 Status check_web_engine();
 

@@ -30,12 +30,19 @@ bool plugin_present(const QString& name) {
   return QFileInfo::exists(dir.filePath(QStringLiteral("libq%1.so").arg(name)));
 }
 
-// Opens and closes a connection to the X server named by DISPLAY.
+xcb_connection_t* probe = nullptr;
+
+// Opens a connection to the X server named by DISPLAY, kept until release_display_probe().
 bool x_display_opens() {
   if (qgetenv("DISPLAY").isEmpty()) return false;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool ok = connection != nullptr && xcb_connection_has_error(connection) == 0;
-  if (connection != nullptr) xcb_disconnect(connection);
+  if (ok) {
+    release_display_probe();
+    probe = connection;
+  } else if (connection != nullptr) {
+    xcb_disconnect(connection);
+  }
   return ok;
 }
 
@@ -51,6 +58,11 @@ bool wayland_display_opens() {
 }
 
 }  // namespace
+
+void release_display_probe() {
+  if (probe != nullptr) xcb_disconnect(probe);
+  probe = nullptr;
+}
 
 Status check_display() {
   QStringList tried;

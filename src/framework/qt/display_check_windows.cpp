@@ -9,6 +9,7 @@ namespace corvela::framework::qt {
 
 // A Windows session always has its desktop; there is nothing to connect to beforehand.
 Status check_display() { return {}; }
+void release_display_probe() {}
 
 Status check_web_engine() {
   QString process = QString::fromLocal8Bit(qgetenv("QTWEBENGINEPROCESS_PATH"));

@@ -3,6 +3,11 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QNativeGestureEvent>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMoveEvent>
@@ -49,7 +54,7 @@ QString local_page_url(const std::string& page) {
 
 MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
                        const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks)
-    : label_(settings.label), hooks_(std::move(hooks)) {
+    : label_(settings.label), zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled), hooks_(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(settings.title));
   resize(logical(settings.inner_size.width), logical(settings.inner_size.height));
   if (settings.min_inner_size) {
@@ -120,6 +125,35 @@ void MainWindow::close_route() {
   auto route = endpoint_->route();
   std::lock_guard lock(route->mutex);
   route->open = false;
+}
+
+void MainWindow::drain_page() {
+  QWebEnginePage* page = view_->page();
+  if (page == nullptr) return;
+  // A script run after the last reply comes back only once the page has taken that reply; the short
+  // pause after it lets the page's own answers to its callers leave too.
+  QEventLoop loop;
+  bool answered = false;
+  page->runJavaScript(QStringLiteral("0"), [&](const QVariant&) {
+    answered = true;
+    loop.quit();
+  });
+  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+  if (!answered) loop.exec();
+  QDeadlineTimer pause(50);
+  while (!pause.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool ZoomGuard::eventFilter(QObject* watched, QEvent* event) {
+  const bool zoom_wheel = event->type() == QEvent::Wheel &&
+                          static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+  const bool pinch = event->type() == QEvent::NativeGesture &&
+                     static_cast<QNativeGestureEvent*>(event)->gestureType() == Qt::ZoomNativeGesture;
+  if (!zoom_wheel && !pinch) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr) return false;
+  auto* window = qobject_cast<MainWindow*>(widget->window());
+  return window != nullptr && !window->zoom_hotkeys_enabled();
 }
 
 void MainWindow::deliver(Invocation invocation) {

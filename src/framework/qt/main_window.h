@@ -30,6 +30,10 @@ class MainWindow final : public QWidget {
   QWebEngineView* view() const { return view_; }
   BridgeEndpoint* endpoint() const { return endpoint_; }
   void set_face(std::weak_ptr<QtWindow> face) { face_ = std::move(face); }
+  bool zoom_hotkeys_enabled() const { return zoom_hotkeys_enabled_; }
+  // Waits (a bounded time) until the page has taken every message sent to it so far, so that a reply sent
+  // just before the exit still reaches it.
+  void drain_page();
   // Closes the reply route: replies settled from now on are dropped.
   void close_route();
 
@@ -43,10 +47,20 @@ class MainWindow final : public QWidget {
   void report(WindowEvent& event);
 
   std::string label_;
+  bool zoom_hotkeys_enabled_ = false;
   QWebEngineView* view_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;
   WindowHooks hooks_;
   std::weak_ptr<QtWindow> face_;
+};
+
+// Keeps Ctrl+wheel and pinch gestures from zooming the pages of windows whose zoom hot keys are off.
+// (The web engine binds no zoom to Ctrl+plus/minus/0; the wheel and the pinch are what it zooms on.)
+class ZoomGuard final : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // What handlers hold: the window by its label, answering a failure once the window is gone.

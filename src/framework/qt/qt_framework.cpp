@@ -1,6 +1,7 @@
 #include "framework/qt/qt_framework.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,22 @@ QString user_folder(QStandardPaths::StandardLocation location, const std::string
   return QDir(QStandardPaths::writableLocation(location)).filePath(QString::fromStdString(identifier));
 }
 
+// Until the event loop runs, Qt's fatal errors (a platform plugin that cannot start, ...) would end the
+// process with an abort; they end the start with one line and status 101 instead.
+bool loop_started = false;
+QtMessageHandler previous_handler = nullptr;
+
+void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg && !loop_started) {
+    const QString first = message.section(u'\n', 0, 0).trimmed();
+    std::fprintf(stderr, "%.*s%s\n", static_cast<int>(kStartFailedMessage.size()), kStartFailedMessage.data(),
+                 first.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  if (previous_handler != nullptr) previous_handler(type, context, message);
+}
+
 }  // namespace
 
 std::expected<int, std::string> run_application(Builder& builder, const manifest::Manifest& manifest) {
@@ -50,13 +67,17 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   if (Status display = check_display(); !display) return display;
   if (Status engine = check_web_engine(); !engine) return engine;
 
+  previous_handler = qInstallMessageHandler(start_message_handler);
   register_local_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
   QCoreApplication::setApplicationVersion(QString::fromStdString(manifest.identity.version_text));
   app_ = std::make_unique<QApplication>(argc_, argv_);
+  release_display_probe();
   // Closing the last window hides it to the tray; only an exit request ends the loop.
   app_->setQuitOnLastWindowClosed(false);
+  zoom_guard_ = std::make_unique<ZoomGuard>();
+  app_->installEventFilter(zoom_guard_.get());
 
   auto channel_js = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
   if (!channel_js) return std::unexpected(channel_js.error());
@@ -89,7 +110,10 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
 }
 
 int QtWindowSystem::exec(std::function<void()> ready) {
-  QTimer::singleShot(0, app_.get(), std::move(ready));
+  QTimer::singleShot(0, app_.get(), [ready = std::move(ready)] {
+    loop_started = true;
+    ready();
+  });
   return app_->exec();
 }
 
@@ -111,6 +135,7 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
 
 void QtWindowSystem::shutdown() {
   if (!app_) return;
+  for (MainWindow* window : windows_) window->drain_page();
   // Pages before their profile, the profile before the application.
   for (MainWindow* window : windows_) {
     window->close_route();
@@ -120,6 +145,8 @@ void QtWindowSystem::shutdown() {
   delete profile_;
   profile_ = nullptr;
   scheme_.reset();
+  if (zoom_guard_) app_->removeEventFilter(zoom_guard_.get());
+  zoom_guard_.reset();
   app_.reset();
 }
 

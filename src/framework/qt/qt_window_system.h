@@ -39,6 +39,7 @@ class QtWindowSystem final : public WindowSystem {
 
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<LocalSchemeHandler> scheme_;
+  std::unique_ptr<QObject> zoom_guard_;
   QWebEngineProfile* profile_ = nullptr;
   std::vector<MainWindow*> windows_;
   std::string invoke_key_;

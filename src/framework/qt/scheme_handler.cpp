@@ -31,9 +31,10 @@ QByteArray content_type(const QString& path) {
 void register_local_scheme() {
   QWebEngineUrlScheme scheme(kLocalScheme);
   // A host-based scheme gives pages a proper origin (ruzudev://localhost), which web storage needs; secure
-  // makes them a secure context; local keeps pages of other schemes from loading or linking to it.
+  // makes them a secure context. It is not marked local: the engine keeps local pages from navigating to
+  // remote ones, and the launcher's whole purpose is to open the server's panel.
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
