@@ -82,8 +82,11 @@ void run_synchronous(Invocation& invocation, const CommandSpec& spec, const Comm
       if (!req) return reply.reject(req.error());
       return settle(reply, bodies.open_cash_drawer(std::move(*req)));
     }
-    case CommandId::ReadScaleWeight:
-      return reply.reject("read_scale_weight: TODO");
+    case CommandId::ReadScaleWeight: {
+      auto req = take<peripherals::ReadScaleRequest>(invocation, spec, peripherals::decode_read_scale_request);
+      if (!req) return reply.reject(req.error());
+      return settle(reply, bodies.read_scale_weight(std::move(*req)));
+    }
     case CommandId::ListSerialPorts:
       return settle(reply, bodies.list_serial_ports());
     case CommandId::ListSystemPrinters:

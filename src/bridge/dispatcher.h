@@ -9,6 +9,7 @@
 #include "framework/invocation.h"
 #include "framework/task_runtime.h"
 #include "peripherals/print_request.h"
+#include "peripherals/scale_reading.h"
 
 namespace corvela::bridge {
 
@@ -19,6 +20,7 @@ using BodyResult = std::expected<std::string, std::string>;
 struct CommandBodies {
   std::function<BodyResult(peripherals::PrintEscPosRequest)> print_escpos_silent;
   std::function<BodyResult(peripherals::CashDrawerRequest)> open_cash_drawer;
+  std::function<BodyResult(peripherals::ReadScaleRequest)> read_scale_weight;
   std::function<BodyResult()> list_serial_ports;
   std::function<BodyResult()> list_system_printers;
   std::function<BodyResult(framework::AppHandle&)> get_autostart_enabled;

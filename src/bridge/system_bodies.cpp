@@ -1,6 +1,8 @@
 // The real bodies of the twelve commands, each turning its typed outcome into JSON text.
 
 #include "bridge/dispatcher.h"
+#include "peripherals/scale_command.h"
+#include "peripherals/serial_list.h"
 #include "server/health_check.h"
 #include "shell/hardware_info.h"
 #include "shell/window_commands.h"
@@ -23,7 +25,16 @@ CommandBodies make_system_bodies() {
   b.open_cash_drawer = [=](peripherals::CashDrawerRequest) -> BodyResult {
     return std::unexpected(not_yet("open_cash_drawer"));
   };
-  b.list_serial_ports = [=]() -> BodyResult { return std::unexpected(not_yet("list_serial_ports")); };
+  b.read_scale_weight = [](peripherals::ReadScaleRequest req) -> BodyResult {
+    auto reading = peripherals::read_scale_weight(req);
+    if (!reading) return std::unexpected(reading.error());
+    return peripherals::encode_scale_reading(*reading);
+  };
+  b.list_serial_ports = []() -> BodyResult {
+    auto entries = peripherals::list_serial_ports();
+    if (!entries) return std::unexpected(entries.error());
+    return peripherals::encode_serial_port_list(*entries);
+  };
   b.list_system_printers = [=]() -> BodyResult { return std::unexpected(not_yet("list_system_printers")); };
   b.get_autostart_enabled = [=](framework::AppHandle&) -> BodyResult {
     return std::unexpected(not_yet("get_autostart_enabled"));

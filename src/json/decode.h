@@ -92,7 +92,7 @@ Fault decode_record(const Value& value, std::string_view expecting, std::span<co
       if (Fault fault = members[i].decode(value[i], record)) return fault;
     }
     if (value.size() > members.size()) {
-      return invalid_length(value.size(), "fewer elements in sequence");
+      return invalid_length(value.size(), "fewer elements in array");
     }
     return std::nullopt;
   }

@@ -46,15 +46,9 @@ std::string encode_json_double(double value) {
 
 std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Value& value) {
   ReadScaleRequest request;
-  // An array longer than the record: its three elements are decoded first (their faults come first), then
-  // the length is refused in this request's own words.
-  const bool too_long = value.is_array() && value.size() > kMembers.size();
-  const json::Value head = too_long ? json::Value(value.begin(), value.begin() + kMembers.size()) : json::Value();
-  if (json::Fault fault =
-          json::decode_record<ReadScaleRequest>(too_long ? head : value, "struct ReadScaleRequest", kMembers, request)) {
+  if (json::Fault fault = json::decode_record<ReadScaleRequest>(value, "struct ReadScaleRequest", kMembers, request)) {
     return std::unexpected(std::move(*fault));
   }
-  if (too_long) return std::unexpected(json::invalid_length(value.size(), "fewer elements in array"));
   return request;
 }
 

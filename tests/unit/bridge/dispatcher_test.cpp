@@ -85,6 +85,10 @@ struct Recorder {
       last = "drawer:" + r.mode;
       return std::unexpected(std::string("No se pudo conectar"));
     };
+    b.read_scale_weight = [this](peripherals::ReadScaleRequest r) -> BodyResult {
+      last = "scale:" + r.port;
+      return R"({"ok":false})";
+    };
     b.list_serial_ports = [this]() -> BodyResult { last = "ports"; return "[]"; };
     b.list_system_printers = [this]() -> BodyResult { last = "printers"; return "[]"; };
     b.get_autostart_enabled = [this](framework::AppHandle&) -> BodyResult { last = "get_autostart"; return "false"; };
@@ -159,6 +163,8 @@ TEST_F(Dispatch, ArgumentFaultsNeverReachTheBody) {
        "req but the IPC call used a bytes payload"},
       {"print_escpos_silent", json::Value::parse(R"({"req":{"copies":-1}})"),
        "invalid args `req` for command `print_escpos_silent`: invalid value: integer `-1`, expected u8"},
+      {"read_scale_weight", json::Value::parse(R"({"req":{"baudRate":9600.0}})"),
+       "invalid args `req` for command `read_scale_weight`: invalid type: floating point `9600.0`, expected u32"},
       {"open_cash_drawer", json::Value::parse(R"({"req":null})"),
        "invalid args `req` for command `open_cash_drawer`: invalid type: null, expected struct CashDrawerRequest"},
       {"set_autostart_enabled", json::Value::parse(R"({"enabled":"true"})"),

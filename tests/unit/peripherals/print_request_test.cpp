@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArraySeven", R"(["tcp",null,null,null,"Hola",null,true])",
                    "invalid length 7, expected struct PrintEscPosRequest with 8 elements"},
         DecodeCase{"ArrayNine", R"(["tcp",null,null,null,"Hola",null,true,2,null])",
-                   "invalid length 9, expected fewer elements in sequence"},
+                   "invalid length 9, expected fewer elements in array"},
         DecodeCase{"ArrayEmpty", R"([])", "invalid length 0, expected struct PrintEscPosRequest with 8 elements"},
         // The second element fails on its type before the count is looked at.
         DecodeCase{"ArrayTypeBeforeLength", R"(["tcp",5])", "invalid type: integer `5`, expected a string"},
@@ -110,7 +110,7 @@ TEST(CashDrawerRequest, Forms) {
       {R"(["x",null,null,"Caja"])", nullptr},
       {R"([])", "invalid length 0, expected struct CashDrawerRequest with 4 elements"},
       {R"(["x",null,null])", "invalid length 3, expected struct CashDrawerRequest with 4 elements"},
-      {R"(["x",null,null,null,null])", "invalid length 5, expected fewer elements in sequence"},
+      {R"(["x",null,null,null,null])", "invalid length 5, expected fewer elements in array"},
       {R"(true)", "invalid type: boolean `true`, expected struct CashDrawerRequest"},
       {R"({"printerPort":70000})", "invalid value: integer `70000`, expected u16"},
       {R"({"printerName":"A"})", "missing field `mode`"},
