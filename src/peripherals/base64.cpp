@@ -77,11 +77,13 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
     if ((value_at(text, i) & kInvalid) == 0) return std::unexpected(invalid_character(text, start + symbols));
     return std::unexpected(invalid_character(text, i));
   }
-  if (tail != 4) {
-    return std::unexpected("longitud " + std::to_string(length) + " no es múltiplo de 4 (falta el relleno '=')");
-  }
-  if (symbols < 2) {
+  // A quantum needs two symbols before any padding.
+  if (symbols < 2 && symbols < tail) {
     return std::unexpected("relleno '=' fuera de lugar en la posición " + std::to_string(start + symbols));
+  }
+  if (tail != 4) {
+    return std::unexpected("longitud " + std::to_string(length) + " no es múltiplo de 4" +
+                           (symbols == tail ? " (falta el relleno '=')" : ""));
   }
 
   std::uint32_t v = 0;
