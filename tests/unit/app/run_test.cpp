@@ -1,0 +1,178 @@
+// Start-up and exit without a display: the registrations the program makes, the manifest's own thread, and
+// every exit status with its line on standard error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+#include <thread>
+
+#include "app/run.h"
+#include "framework/fake_window_system.h"
+#include "shell/app_quit_flag.h"
+
+namespace corvela::app {
+namespace {
+
+using test::FakeWindowSystem;
+
+// Runs the program's start-up on a fake window system; `script` runs inside its event loop.
+struct Harness {
+  FakeWindowSystem system;
+  std::string stderr_text;
+  int status = -1;
+
+  int run_with(StartUp start_up) {
+    testing::internal::CaptureStderr();
+    status = run(start_up);
+    stderr_text = testing::internal::GetCapturedStderr();
+    return status;
+  }
+  StartUp on_fake() {
+    StartUp start_up;
+    start_up.framework = [this](framework::Builder& builder, const manifest::Manifest& manifest) {
+      return builder.run(manifest, system);
+    };
+    return start_up;
+  }
+};
+
+TEST(Run, AFailingManifestBuildEndsWith101AndOneLine) {
+  Harness h;
+  bool framework_started = false;
+  StartUp start_up;
+  start_up.framework = [&](framework::Builder&, const manifest::Manifest&) -> std::expected<int, std::string> {
+    framework_started = true;
+    return 0;
+  };
+  start_up.build_manifest = []() -> std::expected<manifest::Manifest, std::string> {
+    return std::unexpected(std::string("versión \"2.0\" no válida"));
+  };
+  EXPECT_EQ(h.run_with(start_up), 101);
+  EXPECT_EQ(h.stderr_text, "failed to create the application manifest: versión \"2.0\" no válida\n");
+  EXPECT_FALSE(framework_started);
+}
+
+TEST(Run, AManifestBuildThatThrowsIsAFailedBuildToo) {
+  Harness h;
+  StartUp start_up = h.on_fake();
+  start_up.build_manifest = []() -> std::expected<manifest::Manifest, std::string> { throw std::bad_alloc(); };
+  EXPECT_EQ(h.run_with(start_up), 101);
+  EXPECT_EQ(h.stderr_text, "failed to create the application manifest: std::bad_alloc\n");
+  EXPECT_TRUE(h.system.calls.empty());
+}
+
+TEST(Run, AManifestThreadThatCannotBeCreatedEndsWith101) {
+  Harness h;
+  StartUp start_up = h.on_fake();
+  start_up.run_thread = [](std::string_view, std::size_t, std::function<void()>) -> std::expected<void, std::string> {
+    return std::unexpected(std::string("Resource temporarily unavailable (os error 11)"));
+  };
+  EXPECT_EQ(h.run_with(start_up), 101);
+  EXPECT_EQ(h.stderr_text, "unable to create thread with 8MiB stack\n");
+  EXPECT_TRUE(h.system.calls.empty());
+}
+
+TEST(Run, TheManifestIsBuiltOnItsOwnThreadWithAnEightMebibyteStack) {
+  Harness h;
+  StartUp start_up = h.on_fake();
+  const std::thread::id main_thread = std::this_thread::get_id();
+  std::thread::id build_thread;
+  std::size_t stack = 0;
+  char name[16] = {};
+  start_up.build_manifest = [&]() {
+    build_thread = std::this_thread::get_id();
+    pthread_attr_t attr;
+    pthread_getattr_np(pthread_self(), &attr);
+    pthread_attr_getstacksize(&attr, &stack);
+    pthread_attr_destroy(&attr);
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return manifest::build_manifest();
+  };
+  h.system.while_running = [](FakeWindowSystem& s) { s.quit(0); };
+  EXPECT_EQ(h.run_with(start_up), 0);
+  EXPECT_NE(build_thread, main_thread);
+  EXPECT_EQ(stack, std::size_t{8} * 1024 * 1024);
+  EXPECT_STREQ(name, "build-manifest");
+}
+
+TEST(Run, AWindowSystemThatCannotStartEndsWith101AndTheStartMessage) {
+  Harness h;
+  h.system.start_failure = "no se pudo abrir la pantalla (DISPLAY=\"\", plataforma xcb)";
+  EXPECT_EQ(h.run_with(h.on_fake()), 101);
+  EXPECT_EQ(h.stderr_text,
+            "error al iniciar Corvela Up+ Ruzudev: no se pudo abrir la pantalla (DISPLAY=\"\", plataforma xcb)\n");
+}
+
+TEST(Run, AServiceThatFailsToSetUpEndsWith101AndTheStartMessage) {
+  Harness h;
+  StartUp start_up;
+  start_up.framework = [&](framework::Builder& builder, const manifest::Manifest& manifest) {
+    framework::Service failing;
+    failing.name = "window-state";
+    failing.setup = [](framework::AppHandle&) -> framework::Status {
+      return std::unexpected(std::string("no se pudo leer .window-state.json"));
+    };
+    builder.service(failing);
+    return builder.run(manifest, h.system);
+  };
+  EXPECT_EQ(h.run_with(start_up), 101);
+  EXPECT_EQ(h.stderr_text, "error al iniciar Corvela Up+ Ruzudev: no se pudo leer .window-state.json\n");
+  EXPECT_THAT(h.system.calls, testing::ElementsAre("start", "shutdown"));
+}
+
+TEST(Run, AWindowThatCannotBeCreatedEndsWith101WithTheError) {
+  Harness h;
+  h.system.window_failure = "no WebView runtime";
+  EXPECT_EQ(h.run_with(h.on_fake()), 101);
+  EXPECT_EQ(h.stderr_text, "failed to set up the application: no WebView runtime\n");
+}
+
+TEST(Run, ThePageReachesTheDispatcherAndExitRequestedByTheCommandEndsWith0) {
+  Harness h;
+  framework::Outcome unknown, info, exit;
+  bool quit_flag_before = true, quit_flag_after = false;
+  StartUp start_up = h.on_fake();
+  auto on_fake = start_up.framework;
+  start_up.framework = [&](framework::Builder& builder, const manifest::Manifest& manifest) {
+    // Watches the quit flag through the handle the dispatcher uses (the tray's setup hook comes later).
+    builder.setup([&](framework::AppHandle& app) -> framework::Status {
+      auto flag = app.state().get<shell::AppQuitFlag>();
+      quit_flag_before = flag && flag->value.load();
+      h.system.while_running = [&, flag](FakeWindowSystem& s) {
+        unknown = s.invoke("Exit_ruzudev_app");
+        info = s.invoke("get_ruzudev_hardware_info");
+        exit = s.invoke("exit_ruzudev_app");
+        quit_flag_after = flag && flag->value.load();
+      };
+      return {};
+    });
+    return on_fake(builder, manifest);
+  };
+  EXPECT_EQ(h.run_with(start_up), 0);
+  EXPECT_EQ(h.stderr_text, "");
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.body, "Command Exit_ruzudev_app not found");
+  EXPECT_TRUE(info.ok);
+  EXPECT_TRUE(exit.ok);
+  EXPECT_EQ(exit.body, "null");
+  EXPECT_FALSE(quit_flag_before);
+  EXPECT_TRUE(quit_flag_after);
+}
+
+TEST(Run, AClosedWindowIsHiddenUntilTheQuitFlagIsSet) {
+  Harness h;
+  bool first_cancelled = false, second_cancelled = true;
+  h.system.while_running = [&](FakeWindowSystem& s) {
+    first_cancelled = s.close_window();
+    s.invoke("exit_ruzudev_app");
+    second_cancelled = s.close_window();
+  };
+  EXPECT_EQ(h.run_with(h.on_fake()), 0);
+  EXPECT_TRUE(first_cancelled);
+  EXPECT_FALSE(h.system.window->visible);
+  EXPECT_FALSE(second_cancelled);
+}
+
+}  // namespace
+}  // namespace corvela::app
