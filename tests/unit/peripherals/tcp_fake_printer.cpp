@@ -80,6 +80,9 @@ void FakeNetworkPrinter::run() {
       if (fd >= 0) {
         std::lock_guard lock(mutex_);
         ++accepted_;
+        // An orderly end first leaves the sender's side half open, so the reset that follows reaches it as
+        // a broken pipe: the case that must not raise SIGPIPE in the sender.
+        if (options_.behaviour == Behaviour::Reset) ::shutdown(fd, SHUT_WR);
         connections_.push_back({{}, false});
         open.push_back({fd, connections_.size() - 1});
         changed_.notify_all();

@@ -17,7 +17,7 @@ class FakeNetworkPrinter {
   enum class Behaviour {
     Read,       // reads every connection to its end and records the bytes
     NeverRead,  // accepts and holds connections without reading (a stalled printer)
-    Reset,      // resets the connection once the first bytes arrive
+    Reset,      // ends its side at once, then resets the connection when the first bytes arrive
   };
 
   struct Options {

@@ -14,7 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeNetworkPrinter;
-using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -85,8 +84,8 @@ TEST(TcpTransport, PrinterThatResetsTheConnectionGivesAWriteErrorNotASignal) {
   ASSERT_TRUE(printer.listening());
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(32 << 20));
   ASSERT_FALSE(sent.has_value());
-  EXPECT_THAT(sent.error(), StartsWith("Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": "));
-  EXPECT_THAT(sent.error(), AnyOf(HasSubstr("(os error 104)"), HasSubstr("(os error 32)")));
+  EXPECT_EQ(sent.error(),
+            "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": Broken pipe (os error 32)");
 }
 
 TEST(TcpTransport, PrinterThatNeverReadsFailsAfterTheSendTimeOut) {
