@@ -1,6 +1,9 @@
 // The real bodies of the twelve commands, each turning its typed outcome into JSON text.
 
 #include "bridge/dispatcher.h"
+#include "json/decode.h"
+#include "peripherals/print_commands.h"
+#include "peripherals/printer_list.h"
 #include "peripherals/scale_command.h"
 #include "peripherals/serial_list.h"
 #include "server/health_check.h"
@@ -19,11 +22,15 @@ BodyResult as_json(const std::expected<bool, std::string>& outcome) {
 CommandBodies make_system_bodies() {
   CommandBodies b;
   const auto not_yet = [](std::string_view name) { return std::string(name) + ": no disponible"; };
-  b.print_escpos_silent = [=](peripherals::PrintEscPosRequest) -> BodyResult {
-    return std::unexpected(not_yet("print_escpos_silent"));
+  b.print_escpos_silent = [](peripherals::PrintEscPosRequest req) -> BodyResult {
+    auto printed = peripherals::print_escpos_silent(std::move(req));
+    if (!printed) return std::unexpected(printed.error());
+    return peripherals::encode_print_result(*printed);
   };
-  b.open_cash_drawer = [=](peripherals::CashDrawerRequest) -> BodyResult {
-    return std::unexpected(not_yet("open_cash_drawer"));
+  b.open_cash_drawer = [](peripherals::CashDrawerRequest req) -> BodyResult {
+    auto pulsed = peripherals::open_cash_drawer(std::move(req));
+    if (!pulsed) return std::unexpected(pulsed.error());
+    return peripherals::encode_print_result(*pulsed);
   };
   b.read_scale_weight = [](peripherals::ReadScaleRequest req) -> BodyResult {
     auto reading = peripherals::read_scale_weight(req);
@@ -35,7 +42,11 @@ CommandBodies make_system_bodies() {
     if (!entries) return std::unexpected(entries.error());
     return peripherals::encode_serial_port_list(*entries);
   };
-  b.list_system_printers = [=]() -> BodyResult { return std::unexpected(not_yet("list_system_printers")); };
+  b.list_system_printers = []() -> BodyResult {
+    auto names = peripherals::list_system_printers();
+    if (!names) return std::unexpected(names.error());
+    return json::Value(*names).dump(-1, ' ', false, json::Value::error_handler_t::replace);
+  };
   b.get_autostart_enabled = [=](framework::AppHandle&) -> BodyResult {
     return std::unexpected(not_yet("get_autostart_enabled"));
   };
