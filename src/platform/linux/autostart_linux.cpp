@@ -1,0 +1,507 @@
+// The start-with-session registry on Linux, over the XDG autostart folders (XDG Autostart Specification,
+// https://specifications.freedesktop.org/autostart-spec/, and the Desktop Entry Specification,
+// https://specifications.freedesktop.org/desktop-entry-spec/):
+//
+// - The Run key of a hive is a folder named "autostart": for HKEY_CURRENT_USER inside $XDG_CONFIG_HOME
+//   (default ~/.config), for HKEY_LOCAL_MACHINE inside the first folder of $XDG_CONFIG_DIRS (default
+//   /etc/xdg). The start-up approval key of a hive is the same folder: it exists when the folder does.
+// - A value is a desktop entry in that folder. Its file name is made from the value name: ASCII letters in
+//   lower case and digits kept, "+" spelt "plus", every other run of characters one "-", so the value
+//   "Corvela Up+" is "corvela-up-plus.desktop". A REG_SZ command line is the entry's Exec, re-quoted by the
+//   Desktop Entry rules so that no character of a path can add or split arguments.
+// - The start-up approval value is the entry's own enabled state: X-GNOME-Autostart-enabled=false or
+//   Hidden=true read as a switched-off value (12 bytes, last 8 not zero), X-GNOME-Autostart-enabled=true as
+//   an enabled one (02 followed by zeros); an entry with neither key has no approval value. Writing an
+//   enabled value sets X-GNOME-Autostart-enabled=true and drops Hidden; the entry must exist.
+// - A folder the process may not read or write (as the access asks) answers ERROR_ACCESS_DENIED, a missing
+//   folder or entry ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND; errno values map as error_from() shows.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/app_data.h"
+#include "platform/autostart.h"
+
+namespace corvela::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RegistryError error_from(int error, const fs::path& path) {
+  std::uint32_t code = kRegistryGenFailure;
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      code = kRegistryAccessDenied;
+      break;
+    case ENOENT:
+      code = kRegistryFileNotFound;
+      break;
+    case ENOTDIR:
+      code = kRegistryPathNotFound;
+      break;
+    default:
+      break;
+  }
+  return RegistryError{code, std::string(std::strerror(error)) + " (os error " + std::to_string(error) +
+                                 "): " + path.string()};
+}
+
+RegistryResult<fs::path> hive_root(RegistryHive hive) {
+  if (hive == RegistryHive::CurrentUser) {
+    auto folder = roaming_app_data_folder();
+    if (!folder) return std::unexpected(RegistryError{kRegistryPathNotFound, folder.error()});
+    return *folder;
+  }
+  // The first absolute entry of the list; relative entries are not valid there and are passed over.
+  if (const char* dirs = std::getenv("XDG_CONFIG_DIRS"); dirs != nullptr) {
+    std::string_view rest(dirs);
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view entry = rest.substr(0, colon);
+      if (!entry.empty() && entry.front() == '/') return fs::path(std::string(entry));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  return fs::path("/etc/xdg");
+}
+
+RegistryResult<fs::path> key_folder(RegistryHive hive) {
+  auto root = hive_root(hive);
+  if (!root) return std::unexpected(root.error());
+  return *root / "autostart";
+}
+
+RegistryResult<fs::path> entry_path(RegistryHive hive, std::string_view value_name) {
+  std::string name;
+  bool separate = false;
+  auto add_word_char = [&](char c) {
+    if (separate && !name.empty()) name += '-';
+    separate = false;
+    name += c;
+  };
+  for (const char c : value_name) {
+    if (c >= 'A' && c <= 'Z') {
+      add_word_char(static_cast<char>(c - 'A' + 'a'));
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      add_word_char(c);
+    } else if (c == '+') {
+      separate = true;
+      for (const char p : std::string_view("plus")) add_word_char(p);
+      separate = true;
+    } else {
+      separate = true;
+    }
+  }
+  if (name.empty()) {
+    return std::unexpected(RegistryError{kRegistryInvalidParameter, "the value name has no letter or digit"});
+  }
+  auto folder = key_folder(hive);
+  if (!folder) return std::unexpected(folder.error());
+  return *folder / (name + ".desktop");
+}
+
+RegistryResult<void> check_access(const fs::path& folder, std::uint32_t access) {
+  int mode = X_OK;
+  if (access & 0x1) mode |= R_OK;  // KEY_QUERY_VALUE
+  if (access & 0x6) mode |= W_OK;  // KEY_SET_VALUE, KEY_CREATE_SUB_KEY
+  if (::faccessat(AT_FDCWD, folder.c_str(), mode, AT_EACCESS) != 0) return std::unexpected(error_from(errno, folder));
+  return {};
+}
+
+// ---- Command lines: the Windows form the service writes, and the desktop entry's Exec form. ----
+
+// CommandLineToArgvW's rules: the program path runs to the next double quote when it starts with one (no
+// escapes), else to the first blank; then 2n backslashes before a quote are n and the quote opens or
+// closes quoting, 2n+1 are n and a literal quote, backslashes elsewhere are themselves.
+std::vector<std::string> split_windows_command_line(std::string_view line) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  std::string program;
+  if (i < line.size() && line[i] == '"') {
+    const std::size_t close = line.find('"', 1);
+    program = std::string(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    i = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') program += line[i++];
+  }
+  args.push_back(std::move(program));
+
+  std::string current;
+  bool in_arg = false;
+  bool quoted = false;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '\\') {
+      std::size_t run = 0;
+      while (i < line.size() && line[i] == '\\') ++run, ++i;
+      if (i < line.size() && line[i] == '"') {
+        current.append(run / 2, '\\');
+        if (run % 2 == 1) {
+          current += '"';
+          ++i;
+        }
+      } else {
+        current.append(run, '\\');
+      }
+      in_arg = true;
+      continue;
+    }
+    if (c == '"') {
+      quoted = !quoted;
+      in_arg = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_arg) args.push_back(std::move(current));
+      current.clear();
+      in_arg = false;
+    } else {
+      current += c;
+      in_arg = true;
+    }
+    ++i;
+  }
+  if (in_arg) args.push_back(std::move(current));
+  return args;
+}
+
+// The service's own quoting, for reading an entry back as the command line it was written from.
+std::string quote_windows_argument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+  std::string out = "\"";
+  std::size_t run = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++run;
+      continue;
+    }
+    out.append(c == '"' ? run * 2 + 1 : run, '\\');
+    run = 0;
+    out += c;
+  }
+  out.append(run * 2, '\\');
+  out += '"';
+  return out;
+}
+
+// Characters that make the Desktop Entry rules quote an argument.
+constexpr std::string_view kExecReserved = " \t\n\"'\\><~|&;$*?#()`";
+
+std::string quote_exec_argument(const std::string& arg) {
+  std::string escaped;
+  for (const char c : arg) {
+    if (c == '%') {
+      escaped += "%%";  // a lone % would start a field code
+    } else {
+      escaped += c;
+    }
+  }
+  if (!escaped.empty() && escaped.find_first_of(kExecReserved) == std::string::npos) return escaped;
+  std::string out = "\"";
+  for (const char c : escaped) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// The general escapes of a string value, applied after the quoting.
+std::string escape_string_value(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescape_string_value(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (const char next = text[++i]) {
+      case 's': out += ' '; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '\\': out += '\\'; break;
+      default:
+        out += '\\';
+        out += next;
+    }
+  }
+  return out;
+}
+
+RegistryResult<std::string> exec_from_command_line(std::string_view line) {
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r') || byte == 0x7f) {
+      return std::unexpected(
+          RegistryError{kRegistryInvalidParameter, "a desktop entry cannot hold control characters"});
+    }
+  }
+  std::string exec;
+  for (const std::string& arg : split_windows_command_line(line)) {
+    if (!exec.empty()) exec += ' ';
+    exec += quote_exec_argument(arg);
+  }
+  return escape_string_value(exec);
+}
+
+std::optional<std::vector<std::string>> split_exec(std::string_view value) {
+  const std::string text = unescape_string_value(value);
+  std::vector<std::string> args;
+  std::string current;
+  bool in_arg = false;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < text.size() && std::string_view("\"`$\\").find(text[i + 1]) != std::string_view::npos) {
+        current += text[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        current += c;
+      }
+    } else if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_arg) args.push_back(std::move(current));
+      current.clear();
+      in_arg = false;
+    } else if (c == '"') {
+      quoted = true;
+      in_arg = true;
+    } else {
+      current += c;
+      in_arg = true;
+    }
+  }
+  if (quoted) return std::nullopt;
+  if (in_arg) args.push_back(std::move(current));
+  for (std::string& arg : args) {
+    std::string plain;
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+      plain += arg[i];
+      if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%') ++i;
+    }
+    arg = std::move(plain);
+  }
+  if (args.empty()) return std::nullopt;
+  return args;
+}
+
+// ---- Desktop entries. ----
+
+struct DesktopEntry {
+  std::optional<std::string> exec;
+  std::optional<bool> hidden;
+  std::optional<bool> autostart_enabled;
+};
+
+RegistryResult<std::string> read_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(error_from(errno, path));
+  std::string contents;
+  std::array<char, 4096> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(error_from(error, path));
+    }
+    if (n == 0) break;
+    contents.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return contents;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+RegistryResult<DesktopEntry> read_entry(const fs::path& path) {
+  auto contents = read_file(path);
+  if (!contents) return std::unexpected(contents.error());
+  DesktopEntry entry;
+  bool in_main_group = false;
+  std::string_view rest(*contents);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = trim_blanks(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[') {
+      in_main_group = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!in_main_group || equals == std::string_view::npos) continue;
+    const std::string_view key = trim_blanks(line.substr(0, equals));
+    const std::string_view value = trim_blanks(line.substr(equals + 1));
+    if (key == "Exec") {
+      entry.exec = std::string(value);
+    } else if (key == "Hidden") {
+      entry.hidden = value == "true";
+    } else if (key == "X-GNOME-Autostart-enabled") {
+      entry.autostart_enabled = value == "true";
+    }
+  }
+  return entry;
+}
+
+RegistryResult<void> write_entry(const fs::path& path, std::string_view name, const DesktopEntry& entry) {
+  std::string contents = "[Desktop Entry]\nType=Application\nName=" + escape_string_value(name) + "\n";
+  if (entry.exec) contents += "Exec=" + *entry.exec + "\n";
+  if (entry.hidden) contents += std::string("Hidden=") + (*entry.hidden ? "true" : "false") + "\n";
+  if (entry.autostart_enabled) {
+    contents += std::string("X-GNOME-Autostart-enabled=") + (*entry.autostart_enabled ? "true" : "false") + "\n";
+  }
+  if (auto written = replace_file(path, contents); !written) {
+    return std::unexpected(RegistryError{kRegistryGenFailure, written.error()});
+  }
+  return {};
+}
+
+bool approval_bytes_enabled(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() < 8) return true;
+  for (std::size_t i = bytes.size() - 8; i < bytes.size(); ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+class XdgStartupRegistry final : public StartupRegistry {
+ public:
+  RegistryResult<RegistryKey> create_key(RegistryHive hive, StartupKey key, std::uint32_t access) override {
+    auto folder = key_folder(hive);
+    if (!folder) return std::unexpected(folder.error());
+    std::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec) return std::unexpected(error_from(ec.value(), *folder));
+    if (auto allowed = check_access(*folder, access); !allowed) return std::unexpected(allowed.error());
+    return RegistryKey{hive, key, 0};
+  }
+
+  RegistryResult<RegistryKey> open_key(RegistryHive hive, StartupKey key, std::uint32_t access) override {
+    auto folder = key_folder(hive);
+    if (!folder) return std::unexpected(folder.error());
+    struct stat info {};
+    if (::stat(folder->c_str(), &info) != 0) return std::unexpected(error_from(errno, *folder));
+    if (!S_ISDIR(info.st_mode)) return std::unexpected(error_from(ENOTDIR, *folder));
+    if (auto allowed = check_access(*folder, access); !allowed) return std::unexpected(allowed.error());
+    return RegistryKey{hive, key, 0};
+  }
+
+  RegistryResult<void> set_value(const RegistryKey& key, std::string_view name, const RegistryValue& value) override {
+    auto path = entry_path(key.hive, name);
+    if (!path) return std::unexpected(path.error());
+    auto existing = read_entry(*path);
+    if (!existing && !is_not_found(existing.error())) return std::unexpected(existing.error());
+
+    if (key.key == StartupKey::Run) {
+      if (value.type != kRegSz && value.type != kRegExpandSz) {
+        return std::unexpected(RegistryError{kRegistryInvalidParameter, "a Run value must be text"});
+      }
+      auto exec = exec_from_command_line(value.text);
+      if (!exec) return std::unexpected(exec.error());
+      // The approval state belongs to the same entry and outlives a rewrite of the command line.
+      DesktopEntry entry = existing ? *existing : DesktopEntry{};
+      entry.exec = std::move(*exec);
+      return write_entry(*path, name, entry);
+    }
+
+    if (!existing) return std::unexpected(existing.error());
+    DesktopEntry entry = *existing;
+    const bool enabled = approval_bytes_enabled(value.bytes);
+    entry.autostart_enabled = enabled;
+    if (enabled) entry.hidden.reset();
+    return write_entry(*path, name, entry);
+  }
+
+  RegistryResult<RegistryValue> query_value(const RegistryKey& key, std::string_view name) override {
+    auto path = entry_path(key.hive, name);
+    if (!path) return std::unexpected(path.error());
+    auto entry = read_entry(*path);
+    if (!entry) return std::unexpected(entry.error());
+
+    if (key.key == StartupKey::Run) {
+      const auto args = entry->exec ? split_exec(*entry->exec) : std::nullopt;
+      if (!args) {
+        return std::unexpected(
+            RegistryError{kRegistryInvalidData, "the desktop entry has no readable Exec: " + path->string()});
+      }
+      std::string line = "\"" + args->front() + "\"";
+      for (std::size_t i = 1; i < args->size(); ++i) line += " " + quote_windows_argument((*args)[i]);
+      return RegistryValue{kRegSz, std::move(line), {}};
+    }
+
+    const bool switched_off = entry->hidden.value_or(false) || !entry->autostart_enabled.value_or(true);
+    if (switched_off) {
+      return RegistryValue{kRegBinary, {}, {0x03, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0}};
+    }
+    if (entry->autostart_enabled.value_or(false)) {
+      return RegistryValue{kRegBinary, {}, {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    }
+    return std::unexpected(error_from(ENOENT, *path));
+  }
+
+  RegistryResult<void> delete_value(const RegistryKey& key, std::string_view name) override {
+    auto path = entry_path(key.hive, name);
+    if (!path) return std::unexpected(path.error());
+    if (key.key == StartupKey::Run) {
+      if (::unlink(path->c_str()) != 0) return std::unexpected(error_from(errno, *path));
+      return {};
+    }
+    auto entry = read_entry(*path);
+    if (!entry) return std::unexpected(entry.error());
+    if (!entry->hidden && !entry->autostart_enabled) return std::unexpected(error_from(ENOENT, *path));
+    entry->hidden.reset();
+    entry->autostart_enabled.reset();
+    return write_entry(*path, name, *entry);
+  }
+
+  void close_key(const RegistryKey&) override {}
+};
+
+}  // namespace
+
+StartupRegistry& system_startup_registry() {
+  static XdgStartupRegistry registry;
+  return registry;
+}
+
+std::expected<std::string, std::string> current_executable_path() {
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::unexpected(ec.message() + " (os error " + std::to_string(ec.value()) + "): /proc/self/exe");
+  return path.string();
+}
+
+}  // namespace corvela::platform

@@ -1,0 +1,29 @@
+#pragma once
+// Taking the named arguments of the services' framework commands out of an invocation, with the
+// framework's texts for a missing or undecodable argument.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/invocation.h"
+#include "json/decode.h"
+
+namespace corvela::services {
+
+// "invalid args `{key}` for command `{command}`: {inner}"
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
+
+// The argument under `key`, or nothing when the payload has no such member (a byte payload has none).
+const json::Value* find_argument(const framework::Invocation& invocation, std::string_view key);
+
+// A required text argument.
+std::expected<std::string, std::string> take_text(const framework::Invocation& invocation, std::string_view command,
+                                                  std::string_view key);
+// An optional unsigned 32-bit argument; absent and null are nothing.
+std::expected<std::optional<std::uint32_t>, std::string> take_optional_u32(const framework::Invocation& invocation,
+                                                                           std::string_view command,
+                                                                           std::string_view key);
+
+}  // namespace corvela::services
