@@ -5,10 +5,14 @@
 // The standard matches every component with a regular expression. Most components are plain text
 // or text around one wildcard ("https", "*", "/*", "*.example.com"); those are matched directly,
 // in linear time and with the same result the expression would give. The rest go to std::wregex,
-// which recurses once per input code point and backtracks without bound, so there:
-//  - an input longer than kMaxRegexInput code points does not match;
-//  - a match that needs more than kRegexStepBudget steps (a pathological expression) does not match;
-//  - an expression longer than kMaxRegexLength code units is refused when the pattern is built.
+// whose matcher recurses for every input code point (about 1 KiB of stack each, 4 KiB under
+// AddressSanitizer) and backtracks without bound, so there:
+//  - an input longer than kMaxRegexInput code points does not match (512 KiB of stack at most,
+//    within the 1 MiB main-thread stack of Windows);
+//  - a match that reads the input more than kRegexStepBudget times does not match (a few
+//    milliseconds; only pathological expressions get there);
+//  - an expression longer than kMaxRegexLength code units is refused when the pattern is built
+//    (the std::regex compiler recurses once per term).
 #pragma once
 
 #include <cstddef>
@@ -24,7 +28,7 @@
 
 namespace corvela::url::pattern {
 
-inline constexpr std::size_t kMaxRegexInput = 2048;
+inline constexpr std::size_t kMaxRegexInput = 512;
 inline constexpr std::size_t kRegexStepBudget = 1'000'000;
 inline constexpr std::size_t kMaxRegexLength = 4096;
 
