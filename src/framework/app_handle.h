@@ -1,6 +1,7 @@
 #pragma once
 // The running application as handlers and commands see it.
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,10 @@ class AppHandle {
   virtual std::shared_ptr<Window> window(std::string_view label) = 0;
   // Asks the event loop to end with this status; the services' exit work runs first.
   virtual void request_exit(int status) = 0;
+  // Runs task on the main thread, inside the event loop, after the current event; callable from any
+  // thread. Tasks posted before the loop runs wait for its first turn; tasks posted after it ended are
+  // dropped (never run). A handle without an event loop (a test stub) drops every task.
+  virtual void post_to_main(std::function<void()> task) { (void)task; }
 };
 
 }  // namespace corvela::framework

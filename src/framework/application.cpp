@@ -61,6 +61,13 @@ void Application::request_exit(int status) {
   if (!exit_status_) exit_status_ = status;
 }
 
+void Application::post_to_main(std::function<void()> task) {
+  if (!accepting_posts_->load()) return;
+  system_.post([accepting = accepting_posts_, task = std::move(task)] {
+    if (accepting->load()) task();
+  });
+}
+
 Status Application::setup_services() {
   for (Service& service : registrations_.services) {
     if (service.setup) {
@@ -96,6 +103,7 @@ void Application::on_ready(const manifest::Manifest& manifest) {
 }
 
 void Application::run_exit_work() {
+  accepting_posts_->store(false);
   loop_running_ = false;
   loop_ended_ = true;
   for (Service& service : registrations_.services) {

@@ -2,6 +2,7 @@
 // The running application: the handle that handlers and commands get, the invocation path (gate,
 // framework commands, services, command handler) and the window-event path.
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,7 +24,12 @@ struct AppInfo {
   std::string framework_version;
 };
 
-// The prefix of the framework's own command names; host commands never contain a colon.
+// The prefix of the framework's own command names; host commands never contain a colon. The framework
+// answers these itself (services may add their own "ruzudev:<service>|<command>" names):
+//   "ruzudev:app|name"               the product name, "Corvela Up+"
+//   "ruzudev:app|version"            the version, "2.0.0"
+//   "ruzudev:app|identifier"         the application identifier
+//   "ruzudev:app|framework_version"  the version of Qt that the window system runs on
 inline constexpr std::string_view kFrameworkCommandPrefix = "ruzudev:";
 
 // The rejection text of a name that no handler takes.
@@ -38,6 +44,7 @@ class Application final : public AppHandle {
   // Before the loop runs the request is kept and ends the start; while it runs the loop ends after the
   // current event; after it ended, the windows are released and the process ends at once.
   void request_exit(int status) override;
+  void post_to_main(std::function<void()> task) override;
 
   // Sets the services up in order; the first failure is returned. Stops early when a service asked to exit.
   Status setup_services();
@@ -67,6 +74,8 @@ class Application final : public AppHandle {
   std::optional<int> exit_status_;
   bool loop_running_ = false;
   bool loop_ended_ = false;
+  // Cleared when the loop ends, so that a task still queued then is dropped.
+  std::shared_ptr<std::atomic<bool>> accepting_posts_ = std::make_shared<std::atomic<bool>>(true);
   friend class Builder;
 };
 

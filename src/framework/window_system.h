@@ -35,6 +35,9 @@ class WindowSystem {
   virtual int exec(std::function<void()> ready) = 0;
   // Ends the event loop after the current event with this status.
   virtual void quit(int status) = 0;
+  // Runs task on the main thread after the current event; callable from any thread, also before exec()
+  // (the task then runs on the loop's first turn).
+  virtual void post(std::function<void()> task) = 0;
   // Creates the window with this label from the manifest and loads its first page.
   virtual Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
                                                         WindowHooks hooks) = 0;

@@ -16,6 +16,10 @@ describe('a start that cannot open its window', () => {
     { name: 'a platform plugin that does not exist', display: true, env: { QT_QPA_PLATFORM: 'nosuchplatform' } },
     { name: 'a web engine helper that is missing', display: true, env: { QTWEBENGINEPROCESS_PATH: '/nonexistent/QtWebEngineProcess' } },
   ];
+  // The engine will not run its sandbox as root; the harness turns it off for root, this case leaves it on.
+  if (process.getuid && process.getuid() === 0) {
+    cases.push({ name: 'root with the engine\'s sandbox on', display: true, env: { QTWEBENGINE_DISABLE_SANDBOX: null } });
+  }
   for (const c of cases) {
     test(`${c.name}: status 101 and one line on standard error`, async () => {
       const result = await runToExit({ display: c.display, env: c.env });

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -98,6 +99,14 @@ Status check_web_engine() {
   if (!QFileInfo::exists(pak)) {
     return std::unexpected(
         QStringLiteral("no se puede iniciar el motor web: falta %1").arg(QDir::toNativeSeparators(pak)).toStdString());
+  }
+  // The engine refuses to run its sandbox as root and ends the whole process when its first page starts;
+  // the same rule, checked here, ends the start with a clear line instead.
+  const bool sandbox_off = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+                           qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox");
+  if (geteuid() == 0 && !sandbox_off) {
+    return std::unexpected(std::string(
+        "no se puede iniciar el motor web: como root necesita QTWEBENGINE_DISABLE_SANDBOX=1 (sin aislamiento)"));
   }
   return {};
 }

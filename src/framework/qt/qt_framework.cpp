@@ -72,7 +72,10 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
   QCoreApplication::setApplicationVersion(QString::fromStdString(manifest.identity.version_text));
-  app_ = std::make_unique<QApplication>(argc_, argv_);
+  {
+    std::lock_guard lock(post_mutex_);
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
   release_display_probe();
   // Closing the last window hides it to the tray; only an exit request ends the loop.
   app_->setQuitOnLastWindowClosed(false);
@@ -121,6 +124,11 @@ void QtWindowSystem::quit(int status) {
   if (app_) app_->exit(status);
 }
 
+void QtWindowSystem::post(std::function<void()> task) {
+  std::lock_guard lock(post_mutex_);
+  if (app_) QMetaObject::invokeMethod(app_.get(), std::move(task), Qt::QueuedConnection);
+}
+
 Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Manifest& manifest, std::string_view label,
                                                               WindowHooks hooks) {
   const manifest::WindowSettings* settings = manifest::find_window(manifest, label);
@@ -147,6 +155,7 @@ void QtWindowSystem::shutdown() {
   scheme_.reset();
   if (zoom_guard_) app_->removeEventFilter(zoom_guard_.get());
   zoom_guard_.reset();
+  std::lock_guard lock(post_mutex_);
   app_.reset();
 }
 

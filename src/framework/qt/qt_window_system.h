@@ -2,7 +2,9 @@
 // The window system on Qt: QApplication and its event loop on the main thread, one on-disk web profile,
 // the local scheme, and the windows with their bridge.
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ class QtWindowSystem final : public WindowSystem {
   Status start(const manifest::Manifest& manifest) override;
   int exec(std::function<void()> ready) override;
   void quit(int status) override;
+  void post(std::function<void()> task) override;
   Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
                                                 WindowHooks hooks) override;
   void shutdown() override;
@@ -37,6 +40,8 @@ class QtWindowSystem final : public WindowSystem {
   std::string arg0_ = "corvela-up-plus-desktop";
   char* argv_[2] = {nullptr, nullptr};
 
+  // Guards app_ against posts from other threads while it is made and destroyed.
+  std::mutex post_mutex_;
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<LocalSchemeHandler> scheme_;
   std::unique_ptr<QObject> zoom_guard_;

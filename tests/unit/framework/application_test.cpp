@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,36 @@ TEST(ManagedStateOfTheApp, ValuesRegisteredOnTheBuilderAreFoundByType) {
   FakeWindowSystem system;
   ASSERT_TRUE(builder.run(the_manifest(), system).has_value());
   EXPECT_EQ(seen, 7);
+}
+
+}  // namespace
+}  // namespace corvela::framework
+
+namespace corvela::framework {
+namespace {
+
+TEST(PostToMain, TasksFromOtherThreadsRunOnTheLoopAndNoneAfterItEnded) {
+  std::vector<std::string> ran;
+  AppHandle* handle = nullptr;
+  Builder builder;
+  Service listener;
+  listener.setup = [&](AppHandle& app) {
+    handle = &app;
+    std::thread([&app, &ran] { app.post_to_main([&ran] { ran.push_back("posted during set-up"); }); }).join();
+    return Status{};
+  };
+  builder.service(listener);
+  FakeWindowSystem system;
+  system.while_running = [&](FakeWindowSystem& s) {
+    std::thread([&] { handle->post_to_main([&ran] { ran.push_back("posted while running"); }); }).join();
+    s.run_posted();
+    handle->post_to_main([&ran] { ran.push_back("queued when the loop ends"); });
+    s.quit(0);
+  };
+  ASSERT_TRUE(builder.run(the_manifest(), system).has_value());
+  system.run_posted();  // whatever is still queued after the loop
+  handle = nullptr;
+  EXPECT_THAT(ran, ElementsAre("posted during set-up", "posted while running"));
 }
 
 }  // namespace

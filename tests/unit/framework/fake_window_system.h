@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,14 +38,31 @@ class FakeWindowSystem final : public framework::WindowSystem {
     if (start_failure) return std::unexpected(*start_failure);
     return {};
   }
-  // Runs the first turn, then the test's script unless the first turn already asked to quit. A loop that
-  // nobody asked to end gives -1.
+  // Runs what was posted before the loop, the first turn, then the test's script unless the first turn
+  // already asked to quit. A loop that nobody asked to end gives -1.
   int exec(std::function<void()> ready) override {
     calls.push_back("exec");
+    run_posted();
     ready();
     if (while_running && !quit_status) while_running(*this);
     return quit_status.value_or(-1);
   }
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(posted_mutex);
+    posted.push_back(std::move(task));
+  }
+  // Runs what was posted so far, on the calling thread; gives how many ran.
+  std::size_t run_posted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(posted_mutex);
+      tasks.swap(posted);
+    }
+    for (auto& task : tasks) task();
+    return tasks.size();
+  }
+  std::mutex posted_mutex;
+  std::vector<std::function<void()>> posted;
   void quit(int status) override {
     calls.push_back("quit(" + std::to_string(status) + ")");
     if (!quit_status) quit_status = status;

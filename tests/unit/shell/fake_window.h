@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,6 +143,21 @@ class FakeAppHandle final : public framework::AppHandle {
     if (on_exit_request) on_exit_request(status);
   }
 
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(task));
+  }
+  // Runs what was posted so far, on the calling thread; gives how many ran.
+  std::size_t run_posted() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(posted_mutex_);
+      tasks.swap(posted_);
+    }
+    for (auto& task : tasks) task();
+    return tasks.size();
+  }
+
   std::vector<int> exit_requests;
   // Runs inside request_exit, so a test can see the state at the moment the exit was asked for.
   std::function<void(int status)> on_exit_request;
@@ -150,6 +166,8 @@ class FakeAppHandle final : public framework::AppHandle {
  private:
   framework::ManagedState state_;
   std::map<std::string, std::shared_ptr<framework::Window>> windows_;
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace corvela::test
