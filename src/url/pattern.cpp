@@ -3,7 +3,6 @@
 #include "url/pattern_component.h"
 #include "url/pattern_init.h"
 #include "url/pattern_text.h"
-#include "url/url.h"
 
 namespace corvela::url {
 
@@ -153,22 +152,24 @@ bool UrlPattern::has_regexp_groups() const {
 
 namespace {
 
-std::optional<MatchInput> url_components(std::string_view url, std::optional<std::string_view> base_url) {
+std::optional<Url> parse_input(std::string_view url, std::optional<std::string_view> base_url) {
   std::optional<Url> base;
   if (base_url) {
     base = parse(*base_url);
     if (!base) return std::nullopt;
   }
-  const auto parsed = parse(url, base ? &*base : nullptr);
-  if (!parsed) return std::nullopt;
-  return MatchInput{parsed->scheme,
-                    parsed->username,
-                    parsed->password,
-                    parsed->host.value_or(std::string()),
-                    parsed->port_string(),
-                    serialize_path(*parsed),
-                    parsed->query.value_or(std::string()),
-                    parsed->fragment.value_or(std::string())};
+  return parse(url, base ? &*base : nullptr);
+}
+
+MatchInput url_components(const Url& url) {
+  return MatchInput{url.scheme,
+                    url.username,
+                    url.password,
+                    url.host.value_or(std::string()),
+                    url.port_string(),
+                    serialize_path(url),
+                    url.query.value_or(std::string()),
+                    url.fragment.value_or(std::string())};
 }
 
 std::optional<MatchInput> init_components(const UrlPatternInit& input) {
@@ -211,17 +212,32 @@ std::optional<UrlPatternResult> match_all(const UrlPattern::Components& c, Match
 }
 
 bool test_all(const UrlPattern::Components& c, const MatchInput& in) {
-  return c.protocol.match(in.protocol) && c.username.match(in.username) && c.password.match(in.password) &&
-         c.hostname.match(in.hostname) && c.port.match(in.port) && c.pathname.match(in.pathname) &&
-         c.search.match(in.search) && c.hash.match(in.hash);
+  return c.protocol.matches(in.protocol) && c.username.matches(in.username) && c.password.matches(in.password) &&
+         c.hostname.matches(in.hostname) && c.port.matches(in.port) && c.pathname.matches(in.pathname) &&
+         c.search.matches(in.search) && c.hash.matches(in.hash);
+}
+
+// Cheapest first, and nothing copied: the components are read where the URL keeps them.
+bool test_url(const UrlPattern::Components& c, const Url& url) {
+  static const std::string kEmpty;
+  if (!c.protocol.matches(url.scheme) || !c.hostname.matches(url.host ? *url.host : kEmpty)) return false;
+  if (!c.username.matches(url.username) || !c.password.matches(url.password)) return false;
+  if (!c.port.matches(url.port ? std::to_string(*url.port) : kEmpty)) return false;
+  if (!c.search.matches(url.query ? *url.query : kEmpty) || !c.hash.matches(url.fragment ? *url.fragment : kEmpty)) {
+    return false;
+  }
+  if (url.has_opaque_path) return c.pathname.matches(url.opaque_path);
+  return c.pathname.matches(serialize_path(url));
 }
 
 }  // namespace
 
 bool UrlPattern::test(std::string_view url, std::optional<std::string_view> base_url) const {
-  const auto in = url_components(url, base_url);
-  return in && test_all(*components_, *in);
+  const auto parsed = parse_input(url, base_url);
+  return parsed && test_url(*components_, *parsed);
 }
+
+bool UrlPattern::test(const Url& url) const { return test_url(*components_, url); }
 
 bool UrlPattern::test(const UrlPatternInit& input) const {
   const auto in = init_components(input);
@@ -229,9 +245,9 @@ bool UrlPattern::test(const UrlPatternInit& input) const {
 }
 
 std::optional<UrlPatternResult> UrlPattern::exec(std::string_view url, std::optional<std::string_view> base_url) const {
-  auto in = url_components(url, base_url);
-  if (!in) return std::nullopt;
-  return match_all(*components_, std::move(*in), [&](UrlPatternResult& result) {
+  const auto parsed = parse_input(url, base_url);
+  if (!parsed) return std::nullopt;
+  return match_all(*components_, url_components(*parsed), [&](UrlPatternResult& result) {
     result.inputs.emplace_back(std::string(url));
     if (base_url) result.inputs.emplace_back(std::string(*base_url));
   });

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "url/url.h"
+
 namespace corvela::url {
 
 // The URLPatternInit dictionary: each member absent (nullopt) or a pattern (to construct) or a
@@ -83,6 +85,9 @@ class UrlPattern {
   // is no match. An init dictionary takes its base from its own base_url member.
   bool test(std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   bool test(const UrlPatternInit& input) const;
+  // A URL the caller already parsed: the same result as testing its serialization, without
+  // parsing it again (the access gate tests one sender against several patterns).
+  bool test(const Url& url) const;
   std::optional<UrlPatternResult> exec(std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;
 

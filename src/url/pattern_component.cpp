@@ -186,53 +186,52 @@ std::expected<Component, std::string> compile_component(std::string_view input, 
 
 bool matches_special_scheme(const Component& protocol) {
   for (const std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-    if (protocol.match(scheme)) return true;
+    if (protocol.matches(scheme)) return true;
   }
   return false;
 }
 
 std::optional<std::vector<std::optional<std::string>>> Component::match(std::string_view input) const {
-  using Groups = std::vector<std::optional<std::string>>;
+  Groups groups;
+  if (!run(input, &groups)) return std::nullopt;
+  return groups;
+}
+
+bool Component::matches(std::string_view input) const { return run(input, nullptr); }
+
+bool Component::run(std::string_view input, Groups* groups) const {
   if (kind != Kind::Regex && !ignore_case) {
-    if (kind == Kind::Literal) {
-      if (input != head) return std::nullopt;
-      return Groups{};
-    }
-    if (input.size() < head.size() + tail.size() || !input.starts_with(head) || !input.ends_with(tail)) {
-      return std::nullopt;
-    }
+    if (kind == Kind::Literal) return input == head;
+    if (input.size() < head.size() + tail.size() || !input.starts_with(head) || !input.ends_with(tail)) return false;
     const std::string_view middle = input.substr(head.size(), input.size() - head.size() - tail.size());
     if (full_wildcard) {
-      if (has_line_terminator(middle)) return std::nullopt;
+      if (has_line_terminator(middle)) return false;
     } else if (middle.empty() || (delimiter != 0 && middle.find(static_cast<char>(delimiter)) != std::string_view::npos)) {
-      return std::nullopt;
+      return false;
     }
-    return Groups{std::string(middle)};
+    if (groups != nullptr) groups->emplace_back(std::string(middle));
+    return true;
   }
 
   const std::u32string text = to_code_points(input);
   const std::u32string folded = ignore_case ? simple_case_fold(text) : std::u32string();
   const std::u32string& subject = ignore_case ? folded : text;
-  if (kind == Kind::Literal) {
-    if (subject != head_cf) return std::nullopt;
-    return Groups{};
-  }
+  if (kind == Kind::Literal) return subject == head_cf;
   if (kind == Kind::Glob) {
     const std::u32string_view s(subject);
-    if (s.size() < head_cf.size() + tail_cf.size() || !s.starts_with(head_cf) || !s.ends_with(tail_cf)) {
-      return std::nullopt;
-    }
+    if (s.size() < head_cf.size() + tail_cf.size() || !s.starts_with(head_cf) || !s.ends_with(tail_cf)) return false;
     const std::size_t length = s.size() - head_cf.size() - tail_cf.size();
     const std::u32string_view middle = s.substr(head_cf.size(), length);
     if (full_wildcard) {
-      if (has_line_terminator(middle)) return std::nullopt;
+      if (has_line_terminator(middle)) return false;
     } else if (middle.empty() || (delimiter != 0 && middle.find(simple_case_fold(delimiter)) != std::u32string_view::npos)) {
-      return std::nullopt;
+      return false;
     }
-    return Groups{to_utf8(std::u32string_view(text).substr(head_cf.size(), length))};
+    if (groups != nullptr) groups->emplace_back(to_utf8(std::u32string_view(text).substr(head_cf.size(), length)));
+    return true;
   }
 
-  if (subject.size() > kMaxRegexInput) return std::nullopt;
+  if (subject.size() > kMaxRegexInput) return false;
   std::wstring units;
   units.reserve(subject.size());
   for (const char32_t c : subject) units.push_back(to_regex_unit(c));
@@ -241,22 +240,22 @@ std::optional<std::vector<std::optional<std::string>>> Component::match(std::str
   const BudgetIterator last(units.data() + units.size(), &budget);
   std::match_results<BudgetIterator> m;
   try {
-    if (!std::regex_match(first, last, m, *regex)) return std::nullopt;
+    if (!std::regex_match(first, last, m, *regex)) return false;
   } catch (const StepBudgetExceeded&) {
-    return std::nullopt;
+    return false;
   }
-  Groups groups;
-  groups.reserve(group_names.size());
+  if (groups == nullptr) return true;
+  groups->reserve(group_names.size());
   for (std::size_t i = 1; i <= group_names.size() && i < m.size(); ++i) {
     if (!m[i].matched) {
-      groups.emplace_back(std::nullopt);
+      groups->emplace_back(std::nullopt);
       continue;
     }
     const auto begin = static_cast<std::size_t>(m[i].first.base() - units.data());
     const auto end = static_cast<std::size_t>(m[i].second.base() - units.data());
-    groups.emplace_back(to_utf8(std::u32string_view(text).substr(begin, end - begin)));
+    groups->emplace_back(to_utf8(std::u32string_view(text).substr(begin, end - begin)));
   }
-  return groups;
+  return true;
 }
 
 }  // namespace corvela::url::pattern

@@ -54,6 +54,12 @@ struct Component {
 
   // nullopt: no match. Otherwise one value per group name (nullopt: the group took no part).
   std::optional<std::vector<std::optional<std::string>>> match(std::string_view input) const;
+  // The same decision without building the groups.
+  bool matches(std::string_view input) const;
+
+ private:
+  using Groups = std::vector<std::optional<std::string>>;
+  bool run(std::string_view input, Groups* groups) const;
 };
 
 std::expected<Component, std::string> compile_component(std::string_view input, const EncodingCallback& encode,

@@ -120,6 +120,14 @@ TEST(UrlPatternGrants, AdmitTheGrantedCallersOnly) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(admitting_grant(patterns, c.url), c.grant) << c.url;
+    // The gate holds the sender already parsed; testing the record must agree with the text.
+    if (const auto parsed = parse(c.url)) {
+      int by_record = 0;
+      for (std::size_t i = 0; i < patterns.size() && by_record == 0; ++i) {
+        if (patterns[i].test(*parsed)) by_record = static_cast<int>(i) + 1;
+      }
+      EXPECT_EQ(by_record, c.grant) << c.url;
+    }
   }
 }
 
