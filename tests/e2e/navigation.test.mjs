@@ -29,8 +29,11 @@ describe('documents come and go', () => {
 
   test('a reload with hundreds of invocations in flight leaves the new page only its own answers', async () => {
     for (let round = 0; round < 3; round++) {
+      // Host commands answered on the main thread, and health checks answered from the task runtime's
+      // threads after the page is gone.
       await app.evaluate(`window.__old = true;
         for (let i = 0; i < 300; i++) window.ruzudev.core.invoke('stale_' + i).catch(() => {});
+        for (let i = 0; i < 20; i++) window.ruzudev.core.invoke('check_server_health', { url: '${origin}/' }).catch(() => {});
         location.reload();`);
       await newDocument('__old');
       // The new document numbers its calls from 1 again, as the old one did.
@@ -43,6 +46,18 @@ describe('documents come and go', () => {
     }
     assert.equal(app.child.exitCode, null);
     assert.doesNotMatch(app.stderr, /invoke key did not match/);
+  });
+
+  test('a reply settled on the task runtime\'s thread reaches the page', async () => {
+    const [first, second] = await app.evaluate(`Promise.all([
+      window.ruzudev.core.invoke('check_server_health', { url: '${origin}/panel' }),
+      window.ruzudev.core.invoke('check_server_health', { url: '${origin}/otra' }),
+    ])`);
+    for (const result of [first, second]) {
+      assert.equal(result.ok, true, JSON.stringify(result));
+      assert.equal(result.host, '127.0.0.1');
+      assert.equal(result.port, server.address().port);
+    }
   });
 
   test('a page of a server gets the bridge too, and its calls are answered', async () => {
