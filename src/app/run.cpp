@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/access_gate.h"
 #include "bridge/dispatcher.h"
 #include "platform/stack_thread.h"
 #include "shell/app_quit_flag.h"
@@ -78,6 +79,7 @@ int run(const StartUp& start_up) {
 
   std::expected<int, std::string> ran;
   try {
+    builder.access_gate(make_access_gate((*built)->access));
     ran = start_up.framework(builder, **built);
   } catch (const std::exception& e) {
     ran = std::unexpected(std::string(e.what()));

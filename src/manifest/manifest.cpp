@@ -1,5 +1,7 @@
 #include "manifest/manifest.h"
 
+#include "manifest/access.h"
+
 #include <ranges>
 
 namespace corvela::manifest {
@@ -67,8 +69,10 @@ std::expected<Manifest, std::string> build_manifest(AssetTable assets, std::stri
   m.windows.push_back(main_window());
   m.web = WebSettings{};
   m.window_icon = default_window_icon();
-  // The access table is built here, after everything above, by the access gate's builder.
-  m.access = nullptr;
+  // Last, the access data: which pages and windows may call the commands.
+  auto access = build_access_table(kCloudHost);
+  if (!access) return std::unexpected(access.error());
+  m.access = std::move(*access);
   m.assets = std::move(assets);
   m.injected_scripts = {ScriptRole::GlobalPageApi, ScriptRole::StartWithSessionApi, ScriptRole::WindowStateApi};
   return m;

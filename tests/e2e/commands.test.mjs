@@ -49,7 +49,8 @@ describe('invocations from the launcher page', () => {
     const framework = await app.invoke('ruzudev:app|framework_version');
     assert.equal(framework.ok, true);
     assert.match(framework.value, /^6\.\d+\.\d+/);
-    assert.deepEqual(await app.invoke('ruzudev:app|nothing'), { ok: false, error: 'Command ruzudev:app|nothing not found' });
+    // Behind the access gate, an unknown framework name is refused even for the local page.
+    assert.deepEqual(await app.invoke('ruzudev:app|nothing'), { ok: false, error: 'Command ruzudev:app|nothing not allowed by ACL' });
   });
 
   test('arguments too deep, too large or not serialisable are refused and the bridge goes on', async () => {
