@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git openssl
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libgl-dev
   nlohmann-json3-dev libasio-dev libicu-dev libbrotli-dev brotli libcups2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
