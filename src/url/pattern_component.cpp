@@ -1,3 +1,9 @@
+// GCC 12 reports std::function members of libstdc++'s regex automaton as maybe uninitialized
+// when the code is instrumented by the sanitizers, a false positive; this file builds std::wregex.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "url/pattern_component.h"
 
 #include <iterator>

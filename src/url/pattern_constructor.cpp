@@ -155,7 +155,7 @@ class ConstructorStringParser {
       }
       if (in(state_, {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname, S::Port}) &&
           in(new_state, {S::Search, S::Hash}) && !result_.pathname) {
-        result_.pathname = protocol_matches_special_scheme_ ? "/" : "";
+        result_.pathname.emplace(protocol_matches_special_scheme_ ? 1 : 0, '/');
       }
       if (in(state_, {S::Protocol, S::Authority, S::Username, S::Password, S::Hostname, S::Port, S::Pathname}) &&
           new_state == S::Hash && !result_.search) {
