@@ -12,7 +12,8 @@ constexpr std::string_view kMainWindow = "main";
 bool origin_matches(const AccessEntry& entry, const CallerOrigin& origin) {
   if (entry.context == AccessEntry::Context::Local) return origin.kind == CallerOrigin::Kind::Local;
   if (origin.kind != CallerOrigin::Kind::Remote || !entry.origin || !entry.origin->compiled) return false;
-  return entry.origin->compiled->test(origin.url, std::nullopt);
+  // A sender URL that does not parse cannot be tested, so it matches nothing.
+  return origin.parsed && entry.origin->compiled->test(*origin.parsed);
 }
 
 bool any_label_matches(const std::vector<LabelPattern>& patterns, std::string_view label) {
@@ -68,14 +69,20 @@ std::expected<std::shared_ptr<const AccessTable>, std::string> build_access_tabl
   return std::shared_ptr<const AccessTable>(std::move(table));
 }
 
-bool is_local_page(std::string_view sender_url) {
-  auto parsed = url::parse(sender_url);
+namespace {
+
+bool is_local_url(const std::optional<url::Url>& parsed) {
   return parsed && parsed->scheme == kLocalPageScheme && parsed->host && *parsed->host == kLocalPageHost;
 }
 
+}  // namespace
+
+bool is_local_page(std::string_view sender_url) { return is_local_url(url::parse(sender_url)); }
+
 CallerOrigin caller_origin(std::string_view sender_url) {
-  if (is_local_page(sender_url)) return {CallerOrigin::Kind::Local, std::string(sender_url)};
-  return {CallerOrigin::Kind::Remote, std::string(sender_url)};
+  std::optional<url::Url> parsed = url::parse(sender_url);
+  if (is_local_url(parsed)) return {CallerOrigin::Kind::Local, std::string(sender_url), std::nullopt};
+  return {CallerOrigin::Kind::Remote, std::string(sender_url), std::move(parsed)};
 }
 
 bool matches_entry(const AccessEntry& entry, const CallerOrigin& origin, std::string_view window_label,

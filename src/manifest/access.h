@@ -12,6 +12,8 @@
 
 #include "manifest/label_pattern.h"
 
+#include "url/url.h"
+
 namespace corvela::url {
 class UrlPattern;
 }
@@ -33,7 +35,8 @@ inline constexpr std::string_view kLocalPageHost = "localhost";
 struct CallerOrigin {
   enum class Kind { Local, Remote };
   Kind kind = Kind::Remote;
-  std::string url;  // Remote: the sender URL
+  std::string url;                 // Remote: the sender URL
+  std::optional<url::Url> parsed;  // Remote: the sender URL as parsed once; none when it does not parse
 };
 
 // A compiled remote origin pattern.
