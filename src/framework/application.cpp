@@ -82,8 +82,16 @@ void Application::on_ready(const manifest::Manifest& manifest) {
   WindowHooks hooks;
   hooks.invoke = [this](Invocation invocation) { invoke(std::move(invocation)); };
   hooks.event = [this](Window& w, WindowEvent& e) { window_event(w, e); };
+  hooks.failed = [this](std::string error) {
+    // As a window that could not be created: reported once, and the loop ends with 101.
+    if (start_failed_) return;
+    start_failed_ = true;
+    report_setup_failure(error);
+    system_.quit(101);
+  };
   auto created = system_.create_window(manifest, "main", std::move(hooks));
   if (!created) {
+    start_failed_ = true;
     report_setup_failure(created.error());
     system_.quit(101);
     return;
@@ -96,6 +104,7 @@ void Application::on_ready(const manifest::Manifest& manifest) {
   if (registrations_.setup) {
     Status status = registrations_.setup(*this);
     if (!status) {
+      start_failed_ = true;
       report_setup_failure(status.error());
       system_.quit(101);
     }

@@ -74,6 +74,7 @@ class Application final : public AppHandle {
   std::optional<int> exit_status_;
   bool loop_running_ = false;
   bool loop_ended_ = false;
+  bool start_failed_ = false;
   // Cleared when the loop ends, so that a task still queued then is dropped.
   std::shared_ptr<std::atomic<bool>> accepting_posts_ = std::make_shared<std::atomic<bool>>(true);
   friend class Builder;

@@ -21,6 +21,8 @@ struct WindowHooks {
   // A page invocation that passed the invoke-key check, with its payload decoded and its reply wired.
   std::function<void(Invocation invocation)> invoke;
   std::function<void(Window& window, WindowEvent& event)> event;
+  // The window's web view could not show its first page: the engine failed to start for it.
+  std::function<void(std::string error)> failed;
 };
 
 class WindowSystem {

@@ -32,6 +32,18 @@ describe('a start that cannot open its window', () => {
   }
 });
 
+describe('a start whose web engine cannot show the page', () => {
+  for (const helper of ['/bin/false', '/bin/true']) {
+    test(`a page process that dies at once (${helper}): status 101 with the reason last`, async () => {
+      const result = await runToExit({ env: { QTWEBENGINEPROCESS_PATH: helper } });
+      assert.equal(result.signal, null, result.stderr);
+      assert.equal(result.code, 101, result.stderr);
+      const lines = result.stderr.split('\n').filter(Boolean);
+      assert.match(lines.at(-1), /^failed to set up the application: el motor web no pudo mostrar la ventana main/);
+    });
+  }
+});
+
 describe('a normal start', () => {
   test('"--autostart" opens the same window on the same page', async (t) => {
     const app = await startApp({ args: ['--autostart'] });

@@ -105,6 +105,17 @@ MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfi
   channel->registerObject(QStringLiteral("ruzudevHost"), endpoint_);
   page->setWebChannel(channel, QWebEngineScript::MainWorld);
 
+  // Until the first page has loaded, a page process that dies means the engine cannot run here (a
+  // missing or broken helper, a sandbox it cannot set up): the start fails instead of showing nothing.
+  connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    if (ok) first_page_shown_ = true;
+  });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+            if (first_page_shown_ || status == QWebEnginePage::NormalTerminationStatus || !hooks_.failed) return;
+            hooks_.failed("el motor web no pudo mostrar la ventana " + label_ + " (proceso de página terminado, código " +
+                          std::to_string(code) + ")");
+          });
   page->load(QUrl(local_page_url(settings.url)));
 
   if (settings.fullscreen) setWindowState(windowState() | Qt::WindowFullScreen);
@@ -118,7 +129,16 @@ MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfi
   }
 }
 
-MainWindow::~MainWindow() { close_route(); }
+MainWindow::~MainWindow() {
+  close_route();
+  // The page before its view, the view before the window: a web view torn down with its window after
+  // its page process has died takes the window's native resources with it.
+  if (view_ != nullptr) {
+    delete view_->page();
+    delete view_;
+    view_ = nullptr;
+  }
+}
 
 void MainWindow::close_route() {
   if (!endpoint_) return;
@@ -129,17 +149,23 @@ void MainWindow::close_route() {
 
 void MainWindow::drain_page() {
   QWebEnginePage* page = view_->page();
-  if (page == nullptr) return;
+  if (page == nullptr || !first_page_shown_) return;
   // A script run after the last reply comes back only once the page has taken that reply; the short
-  // pause after it lets the page's own answers to its callers leave too.
-  QEventLoop loop;
-  bool answered = false;
-  page->runJavaScript(QStringLiteral("0"), [&](const QVariant&) {
-    answered = true;
-    loop.quit();
+  // pause after it lets the page's own answers to its callers leave too. The engine may call the
+  // callback late (when the page goes away), so it holds only what it shares with this wait.
+  struct Wait {
+    QEventLoop loop;
+    bool answered = false;
+  };
+  auto wait = std::make_shared<Wait>();
+  page->runJavaScript(QStringLiteral("0"), [weak = std::weak_ptr<Wait>(wait)](const QVariant&) {
+    if (auto w = weak.lock()) {
+      w->answered = true;
+      w->loop.quit();
+    }
   });
-  QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-  if (!answered) loop.exec();
+  QTimer::singleShot(1000, &wait->loop, &QEventLoop::quit);
+  if (!wait->answered) wait->loop.exec();
   QDeadlineTimer pause(50);
   while (!pause.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }

@@ -48,6 +48,7 @@ class MainWindow final : public QWidget {
 
   std::string label_;
   bool zoom_hotkeys_enabled_ = false;
+  bool first_page_shown_ = false;
   QWebEngineView* view_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;
   WindowHooks hooks_;

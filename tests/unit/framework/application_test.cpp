@@ -142,6 +142,21 @@ TEST(BuilderRun, AWindowThatCannotBeCreatedOrAFailingSetupHookEndWith101) {
   }
 }
 
+TEST(BuilderRun, AWindowWhoseEngineFailsEndsWith101Once) {
+  FakeWindowSystem system;
+  system.while_running = [](FakeWindowSystem& s) {
+    s.hooks.failed("el motor web no pudo mostrar la ventana main");
+    s.hooks.failed("again");
+  };
+  Builder builder;
+  testing::internal::CaptureStderr();
+  auto status = builder.run(the_manifest(), system);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "failed to set up the application: el motor web no pudo mostrar la ventana main\n");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 101);
+}
+
 // The invocation path on a running application with the handler and gate a test gives.
 class InvocationPath : public ::testing::Test {
  protected:
@@ -192,11 +207,13 @@ TEST_F(InvocationPath, AHandlerThatTakesTheNameAnswersItself) {
 
 TEST_F(InvocationPath, TheHandlerGetsTheCallingWindowTheAppAndThePayload) {
   Invocation seen;
+  bool app_finds_the_window = false;
   builder.command_handler([&](Invocation& invocation) {
     seen.command = invocation.command;
     seen.payload = invocation.payload;
     seen.window = invocation.window;
-    seen.app = invocation.app;
+    // The handle lives as long as the running application; it is looked at here, while it runs.
+    app_finds_the_window = invocation.app != nullptr && invocation.app->window("main") == invocation.window;
     seen.sender_url = invocation.sender_url;
     invocation.reply.resolve_json("null");
     return true;
@@ -204,8 +221,7 @@ TEST_F(InvocationPath, TheHandlerGetsTheCallingWindowTheAppAndThePayload) {
   run_one("cmd", RawBytes{1, 2, 3}, "https://corvela.example/panel");
   ASSERT_NE(seen.window, nullptr);
   EXPECT_EQ(seen.window->label(), "main");
-  ASSERT_NE(seen.app, nullptr);
-  EXPECT_EQ(seen.app->window("main"), seen.window);
+  EXPECT_TRUE(app_finds_the_window);
   EXPECT_EQ(std::get<RawBytes>(seen.payload), (RawBytes{1, 2, 3}));
   EXPECT_EQ(seen.sender_url, "https://corvela.example/panel");
 }
