@@ -14,10 +14,6 @@ namespace {
 
 using pattern::Component;
 
-// Patterns longer than this are refused outright: no real pattern comes near it, and every later
-// step is then bounded.
-constexpr std::size_t kMaxPatternText = 16 * 1024;
-
 pattern::EncodingCallback encoding(pattern::Canonical (*canonicalize)(std::string_view)) {
   return [canonicalize](std::u32string_view text) -> std::expected<std::u32string, std::string> {
     auto canonical = canonicalize(pattern::to_utf8(text));
@@ -70,14 +66,13 @@ struct MatchInput {
 std::expected<UrlPattern, std::string> UrlPattern::create(std::string_view input,
                                                           std::optional<std::string_view> base_url,
                                                           UrlPatternOptions options) {
-  if (input.size() > kMaxPatternText) return std::unexpected("patrón de URL no válido: es demasiado largo");
   auto init = parse_constructor_string(input, base_url);
   if (!init) return std::unexpected(init.error());
   return create(*init, options);
 }
 
 std::expected<UrlPattern, std::string> UrlPattern::create(const UrlPatternInit& init, UrlPatternOptions options) {
-  if (text_size(init) > kMaxPatternText) return std::unexpected("patrón de URL no válido: es demasiado largo");
+  if (text_size(init) > pattern::kMaxPatternText) return std::unexpected("patrón de URL no válido: es demasiado largo");
   auto processed = pattern::process_init(init, pattern::InitType::Pattern, UrlPatternInit{});
   if (!processed) return std::unexpected("patrón de URL no válido: " + processed.error());
   UrlPatternInit& p = *processed;

@@ -28,6 +28,9 @@
 
 namespace corvela::url::pattern {
 
+// Pattern text longer than this is refused outright: no real pattern comes near it, and every
+// later step is then bounded.
+inline constexpr std::size_t kMaxPatternText = 16 * 1024;
 inline constexpr std::size_t kMaxRegexInput = 512;
 inline constexpr std::size_t kRegexStepBudget = 1'000'000;
 inline constexpr std::size_t kMaxRegexLength = 4096;

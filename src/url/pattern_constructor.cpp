@@ -239,6 +239,7 @@ class ConstructorStringParser {
 
 std::expected<UrlPatternInit, std::string> parse_constructor_string(std::string_view input,
                                                                     std::optional<std::string_view> base_url) {
+  if (input.size() > pattern::kMaxPatternText) return std::unexpected("patrón de URL no válido: es demasiado largo");
   const std::u32string code_points = pattern::to_code_points(input);
   auto init = ConstructorStringParser(code_points).run();
   if (!init) return std::unexpected("patrón de URL no válido: " + init.error());

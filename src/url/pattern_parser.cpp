@@ -1,6 +1,7 @@
 #include "url/pattern_parser.h"
 
 #include <optional>
+#include <set>
 
 #include "url/pattern_text.h"
 #include "url/pattern_tokenizer.h"
@@ -148,11 +149,9 @@ class PatternParser {
     } else {
       for (const char c : std::to_string(next_numeric_name_++)) part.name.push_back(static_cast<char32_t>(c));
     }
-    for (const Part& existing : parts_) {
-      if (existing.name == part.name) {
-        message_ = "el nombre de grupo \"" + to_utf8(part.name) + "\" está repetido";
-        return false;
-      }
+    if (!names_.insert(part.name).second) {
+      message_ = "el nombre de grupo \"" + to_utf8(part.name) + "\" está repetido";
+      return false;
     }
     if (!encode(prefix, part.prefix) || !encode(suffix, part.suffix)) return false;
     part.value = std::move(regexp_value);
@@ -166,6 +165,7 @@ class PatternParser {
   const EncodingCallback& encode_;
   std::u32string segment_wildcard_;
   std::vector<Part> parts_;
+  std::set<std::u32string> names_;
   std::u32string pending_fixed_;
   std::size_t index_ = 0;
   std::size_t next_numeric_name_ = 0;

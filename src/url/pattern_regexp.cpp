@@ -70,6 +70,11 @@ class CodePointSet {
     return out;
   }
   CodePointSet subtract(const CodePointSet& other) const { return intersect(other.complement()); }
+  bool contains_range(char32_t lo, char32_t hi) const {
+    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), lo,
+                               [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
+    return it != ranges_.begin() && std::prev(it)->second >= hi;
+  }
   bool contains(char32_t c) const {
     auto it = std::upper_bound(ranges_.begin(), ranges_.end(), c,
                                [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
@@ -129,11 +134,17 @@ CodePointSet fold(const CodePointSet& set) {
 }
 
 CodePointSet digit_set() { return CodePointSet::range(U'0', U'9'); }
-CodePointSet word_set() {
+// Under ignore case the word characters also take the two code points that fold into them
+// (U+017F LATIN SMALL LETTER LONG S, U+212A KELVIN SIGN), so that "\W" matches neither "s" nor "k".
+CodePointSet word_set(bool ignore_case) {
   CodePointSet s = CodePointSet::range(U'a', U'z');
   s.add(U'A', U'Z');
   s.add(U'0', U'9');
   s.add(U'_', U'_');
+  if (ignore_case) {
+    s.add(0x017F, 0x017F);
+    s.add(0x212A, 0x212A);
+  }
   return s;
 }
 CodePointSet space_set() {
@@ -173,7 +184,24 @@ void append_class_member(std::wstring& out, char32_t c) {
   out.push_back(to_regex_unit(c));
 }
 
-std::wstring class_text(const CodePointSet& set) {
+// Under ignore case the subject is folded, so it never holds a code point that folding changes:
+// such code points may join a class or not, whichever takes fewer ranges. Gaps made only of them
+// are closed, which keeps "\D" or "[^a]" a couple of ranges instead of a thousand.
+CodePointSet compact_for_folded_subject(const CodePointSet& set) {
+  const CodePointSet& dont_care = folding_table().changed;
+  std::vector<std::pair<char32_t, char32_t>> out;
+  for (const auto& range : set.ranges()) {
+    if (!out.empty() && dont_care.contains_range(out.back().second + 1, range.first - 1)) {
+      out.back().second = range.second;
+    } else {
+      out.push_back(range);
+    }
+  }
+  return CodePointSet::from_ranges(std::move(out));
+}
+
+std::wstring class_text(const CodePointSet& set, bool folded_subject = false) {
+  if (folded_subject && set.ranges().size() > 1) return class_text(compact_for_folded_subject(set));
   std::wstring out;
   if (set.ranges().empty()) {
     // Matches nothing: the complement of every code point.
@@ -261,7 +289,7 @@ class Translator {
       ++pos_;
       auto set = class_contents(depth + 1);
       if (!set) return false;
-      out_ += class_text(*set);
+      out_ += class_text(*set, ctx_.ignore_case);
     } else if (c == U'.') {
       ++pos_;
       out_ += class_text(line_terminators().complement());
@@ -378,7 +406,7 @@ class Translator {
     const char32_t c = peek();
     if (auto set = class_escape(c)) {
       ++pos_;
-      out_ += class_text(ctx_.ignore_case ? fold(*set) : *set);
+      out_ += ctx_.ignore_case ? class_text(fold(*set), true) : class_text(*set);
       return true;
     }
     if (c == U'p' || c == U'P') return unsupported("la clase de propiedades Unicode \"\\p{...}\"");
@@ -396,12 +424,12 @@ class Translator {
     return true;
   }
 
-  static std::optional<CodePointSet> class_escape(char32_t c) {
+  std::optional<CodePointSet> class_escape(char32_t c) const {
     switch (c) {
       case U'd': return digit_set();
       case U'D': return digit_set().complement();
-      case U'w': return word_set();
-      case U'W': return word_set().complement();
+      case U'w': return word_set(ctx_.ignore_case);
+      case U'W': return word_set(ctx_.ignore_case).complement();
       case U's': return space_set();
       case U'S': return space_set().complement();
       default: return std::nullopt;
@@ -502,12 +530,15 @@ class Translator {
     return lead;
   }
 
-  // After "[": the class up to and including its "]", as a set of (folded) code points.
+  // After "[": the class up to and including its "]", as a set of (folded) code points. A union is
+  // gathered unfolded and folded once (folding distributes over union); the operands of "&&" and
+  // "--" are folded one by one, as the "v" flag says.
   std::optional<CodePointSet> class_contents(std::size_t depth) {
     if (depth > kMaxNesting) {
       fail("la expresión regular está demasiado anidada");
       return std::nullopt;
     }
+    const auto folded = [this](CodePointSet set) { return ctx_.ignore_case ? fold(set) : set; };
     const bool negated = peek() == U'^' && !at_end();
     if (negated) ++pos_;
     CodePointSet result;
@@ -515,13 +546,13 @@ class Translator {
       bool first_is_range = false;
       auto first = class_item(depth, true, first_is_range);
       if (!first) return std::nullopt;
-      result = *first;
       if (starts_with(U"&&") || starts_with(U"--")) {
         const bool intersection = starts_with(U"&&");
         if (first_is_range) {
           fail("un rango como operando de \"&&\" o \"--\"");
           return std::nullopt;
         }
+        result = folded(std::move(*first));
         while (starts_with(intersection ? U"&&" : U"--")) {
           pos_ += 2;
           if (intersection && peek() == U'&') {
@@ -531,13 +562,14 @@ class Translator {
           bool is_range = false;
           auto operand = class_item(depth, false, is_range);
           if (!operand) return std::nullopt;
-          result = intersection ? result.intersect(*operand) : result.subtract(*operand);
+          result = intersection ? result.intersect(folded(std::move(*operand))) : result.subtract(folded(std::move(*operand)));
         }
         if (peek() != U']' || at_end()) {
           fail("operadores de clase mezclados sin corchetes");
           return std::nullopt;
         }
       } else {
+        std::vector<std::pair<char32_t, char32_t>> ranges = first->ranges();
         while (!at_end() && peek() != U']') {
           if (starts_with(U"&&") || starts_with(U"--")) {
             fail("operadores de clase mezclados sin corchetes");
@@ -546,8 +578,9 @@ class Translator {
           bool is_range = false;
           auto item = class_item(depth, true, is_range);
           if (!item) return std::nullopt;
-          result.add(*item);
+          ranges.insert(ranges.end(), item->ranges().begin(), item->ranges().end());
         }
+        result = folded(CodePointSet::from_ranges(std::move(ranges)));
       }
     }
     if (at_end()) {
@@ -555,11 +588,14 @@ class Translator {
       return std::nullopt;
     }
     ++pos_;  // "]"
-    return negated ? result.complement() : result;
+    if (!negated) return result;
+    // Under ignore case the complement holds only code points that folding leaves alone, so that a
+    // negated class inside another one is not folded back into what it excludes ("[[^a]]").
+    return ctx_.ignore_case ? result.complement().subtract(folding_table().changed) : result.complement();
   }
 
-  // One operand of a class (a code point, a range when allowed, a nested class or a class
-  // escape), already folded under ignore case.
+  // One operand of a class: a code point, a range when allowed, a nested class (already folded)
+  // or a class escape.
   std::optional<CodePointSet> class_item(std::size_t depth, bool allow_range, bool& is_range) {
     if (at_end()) {
       fail("una clase \"[\" sin cerrar");
@@ -574,7 +610,7 @@ class Translator {
       const char32_t e = peek(1);
       if (auto set = class_escape(e)) {
         pos_ += 2;
-        return ctx_.ignore_case ? fold(*set) : *set;
+        return set;
       }
       if (e == U'p' || e == U'P') {
         unsupported("la clase de propiedades Unicode \"\\p{...}\"");
@@ -599,8 +635,7 @@ class Translator {
       hi = *end;
       is_range = true;
     }
-    const CodePointSet set = CodePointSet::range(*lo, hi);
-    return ctx_.ignore_case ? fold(set) : set;
+    return CodePointSet::range(*lo, hi);
   }
 
   std::optional<char32_t> class_character() {
@@ -679,7 +714,7 @@ std::wstring regex_segment_wildcard(std::u32string_view delimiter, bool ignore_c
   CodePointSet excluded;
   for (const char32_t c : delimiter) excluded.add(c, c);
   if (ignore_case) excluded = fold(excluded);
-  return class_text(excluded.complement()) + L"+?";
+  return class_text(excluded.complement(), ignore_case) + L"+?";
 }
 
 std::wstring regex_full_wildcard() { return class_text(line_terminators().complement()) + L"*"; }

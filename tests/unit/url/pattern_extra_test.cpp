@@ -233,6 +233,11 @@ TEST(UrlPatternBadInput, UnusualButValidPatternsStillCompile) {
   ASSERT_TRUE(nested) << nested.error();
   EXPECT_TRUE(nested->test(UrlPatternInit{.pathname = "/a"}));
 
+  // A class as long as a pattern may be: gathered in one pass, one range in the end.
+  const auto wide_class = UrlPattern::create(UrlPatternInit{.pathname = "/([" + std::string(15000, 'a') + "b])"});
+  ASSERT_TRUE(wide_class) << wide_class.error();
+  EXPECT_TRUE(wide_class->test(UrlPatternInit{.pathname = "/b"}));
+
   const auto nul = UrlPattern::create(std::string("https://x/a\0b", 13));
   ASSERT_TRUE(nul) << nul.error();
   EXPECT_EQ(nul->pathname(), "/a%00b");
@@ -320,6 +325,10 @@ TEST(UrlPatternRegexp, RewrittenExpressionsMatchAsInTheBrowser) {
       {"/(FOO)", true, "/fOo", G{"fOo"}},
       {"/(FOO)", false, "/fOo", std::nullopt},
       {"/((?<first>a)(?<second>b))", false, "/ab", G{"ab"}},
+      {"/(\\D+)", true, "/AbC", G{"AbC"}},
+      {"/(\\D+)", true, "/A1", std::nullopt},
+      {"/([^a-c]+)", true, "/XYZ", G{"XYZ"}},
+      {"/([^a-c]+)", true, "/xBz", std::nullopt},
   };
   for (const RegexpCase& c : cases) {
     SCOPED_TRACE(c.pathname + " against " + c.input);
@@ -333,6 +342,39 @@ TEST(UrlPatternRegexp, RewrittenExpressionsMatchAsInTheBrowser) {
     std::vector<std::optional<std::string>> got;
     for (const auto& [name, value] : r->pathname.groups) got.push_back(value);
     EXPECT_EQ(got, *c.groups);
+  }
+}
+
+// Ignore case folds pattern and subject alike (simple case folding, as ECMAScript's "u" and "v"
+// flags do). URL components arrive percent-encoded, so this is checked on one component directly.
+TEST(UrlPatternRegexp, IgnoreCaseFoldsBeyondAscii) {
+  const auto passthrough = [](std::u32string_view text) -> std::expected<std::u32string, std::string> {
+    return std::u32string(text);
+  };
+  struct Case {
+    const char* pattern;
+    const char* input;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"(\\W)", "!", true},          {"(\\W)", "k", false},
+      {"(\\W)", "K", false},         {"(\\W)", "\u212A", false},  // KELVIN SIGN is a word character here
+      {"(\\W)", "\u017F", false},   {"(\\w)", "\u017F", true},
+      {"(\\u03C3)", "\u03A3", true}, {"(\\u03C3)", "\u03C2", true},  // sigma, capital and final
+      {"(\\u00E9)", "\u00C9", true}, {"([^\\u00E9])", "\u00C9", false},
+      {"([\\u00C0-\\u00DE])", "\u00E9", true},
+      {"(\\D)", "\u00C9", true},     {"([^a-c])", "B", false},
+      {"([[^a]])", "a", false},        {"([[^a]])", "A", false},
+      {"([[^a]])", "b", true},         {"([[^a]x])", "A", false},
+      {"([\\w--[a-c]])", "B", false}, {"([\\w--[a-c]])", "D", true},
+      {"([[A-Z]&&[^K]])", "k", false},  {"([[A-Z]&&[^K]])", "\u212A", false},
+  };
+  pattern::PatternOptions options = pattern::default_options();
+  options.ignore_case = true;
+  for (const Case& c : cases) {
+    const auto component = pattern::compile_component(c.pattern, passthrough, options);
+    ASSERT_TRUE(component) << c.pattern << ": " << component.error();
+    EXPECT_EQ(component->matches(c.input), c.matches) << c.pattern << " on " << c.input;
   }
 }
 
