@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/access_gate.h"
 #include "bridge/dispatcher.h"
 #include "platform/stack_thread.h"
+#include "services/services.h"
 #include "shell/app_quit_flag.h"
 #include "shell/close_to_tray.h"
 
@@ -22,16 +24,9 @@ void write_line(std::string_view head, std::string_view tail = "") {
   std::fflush(stderr);
 }
 
-// The three desktop services come with their own issue; until then each has its place in the order and
-// does nothing.
-framework::Service no_op_service(std::string name) {
-  framework::Service service;
-  service.name = std::move(name);
-  return service;
-}
-framework::Service single_instance_service() { return no_op_service("single-instance"); }
-framework::Service start_with_session_service() { return no_op_service("start-with-session"); }
-framework::Service window_state_service() { return no_op_service("window-state"); }
+// A second start of the program hands over to this one. The tray brings window `main` to the front here
+// once it lands; until then the second start only ends itself.
+void on_second_instance(framework::AppHandle&, const std::vector<std::string>&, const std::string&) {}
 
 // Builds the tray once the tray issue lands; until then there is nothing to set up.
 framework::Status setup_hook(framework::AppHandle&) { return {}; }
@@ -40,9 +35,10 @@ framework::Status setup_hook(framework::AppHandle&) { return {}; }
 
 void register_application(framework::Builder& builder) {
   builder.manage(std::make_shared<shell::AppQuitFlag>());
-  builder.service(single_instance_service());
-  builder.service(start_with_session_service());
-  builder.service(window_state_service());
+  builder.service(services::single_instance_service(on_second_instance));
+  builder.service(services::autostart_service({"--autostart"}));
+  // ".window-state.json", every part of the state saved and restored, no window left out.
+  builder.service(services::window_state_service(services::WindowStateSettings{}));
   builder.setup(setup_hook);
   builder.on_window_event(
       [](framework::Window& window, framework::WindowEvent& event, framework::AppHandle& app) {
