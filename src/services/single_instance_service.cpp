@@ -38,6 +38,20 @@ void hand_over(platform::InstanceSystem& system, const InstanceNames& names, fra
   app.request_exit(0);
 }
 
+// Releases the instance lock when the service goes, which is after every service's exit work: the window
+// state is on disk before another start can take the lock and read it.
+class InstanceLock {
+ public:
+  explicit InstanceLock(std::shared_ptr<platform::InstanceSystem> system) : system_(std::move(system)) {}
+  ~InstanceLock() { system_->release(); }
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  platform::InstanceSystem& system() { return *system_; }
+
+ private:
+  std::shared_ptr<platform::InstanceSystem> system_;
+};
+
 }  // namespace
 
 InstanceNames instance_names(std::string_view identifier) {
@@ -78,11 +92,13 @@ framework::Service single_instance_service(SecondInstanceCallback callback) {
 framework::Service single_instance_service(SecondInstanceCallback callback, std::string identifier,
                                            std::shared_ptr<platform::InstanceSystem> system) {
   const InstanceNames names = instance_names(identifier);
+  auto lock = std::make_shared<InstanceLock>(std::move(system));
   framework::Service service;
   service.name = "single-instance";
-  service.setup = [system, names, callback = std::move(callback)](framework::AppHandle& app) -> framework::Status {
-    if (system->create_mutex(names.mutex)) {
-      hand_over(*system, names, app);
+  service.setup = [lock, names, callback = std::move(callback)](framework::AppHandle& app) -> framework::Status {
+    platform::InstanceSystem& system = lock->system();
+    if (system.create_mutex(names.mutex)) {
+      hand_over(system, names, app);
       return {};
     }
     framework::AppHandle* handle = &app;
@@ -94,11 +110,10 @@ framework::Service single_instance_service(SecondInstanceCallback callback, std:
     };
     auto post = [handle](std::function<void()> task) { handle->post_to_main(std::move(task)); };
     // Without its window the program still runs; later starts then find no one and simply end.
-    (void)system->create_message_window(names.window_class, names.window_title, std::move(on_copy_data),
-                                        std::move(post));
+    (void)system.create_message_window(names.window_class, names.window_title, std::move(on_copy_data),
+                                       std::move(post));
     return {};
   };
-  service.exit = [system](framework::AppHandle&) { system->release(); };
   return service;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The single-instance service: the first start of the program takes the instance lock and opens its
 // hidden message window; a second start hands its working directory and arguments to the first and ends
-// with status 0 before any window exists. The first start's callback runs on the main thread.
+// with status 0 before any window exists. The first start's callback runs on the main thread. The lock is
+// released when the service itself goes, once every service has done its exit work.
 
 #include <cstdint>
 #include <functional>

@@ -165,7 +165,9 @@ TEST_F(SingleInstanceOverFake, AFirstStartOpensItsWindowAndCallsBackForEachHandO
   EXPECT_EQ(app.run_posted(), 1u);
   EXPECT_TRUE(ran);
 
-  service.exit(app);
+  // The lock goes with the service, after every service's exit work.
+  EXPECT_FALSE(service.exit);
+  service = framework::Service{};
   EXPECT_EQ(system->calls.back(), "release");
 }
 
@@ -288,14 +290,14 @@ TEST_F(SingleInstanceOverSockets, ASecondStartHandsItsDirectoryAndArgumentsToThe
   EXPECT_EQ(received[0].working_directory, fs::current_path().string());
   EXPECT_EQ(received[0].arguments, own_arguments());
 
-  // At exit the socket goes and the lock is free: the next start is a first start again.
-  first.exit(first_app);
+  // With the service gone the socket goes and the lock is free: the next start is a first start again.
+  first = framework::Service{};
   EXPECT_FALSE(fs::exists(runtime / "com.corvela.upplus.ruzudev-siw"));
   FakeAppHandle next_app;
   framework::Service next = plain_service();
   ASSERT_TRUE(next.setup(next_app));
   EXPECT_THAT(next_app.exit_requests, IsEmpty());
-  next.exit(next_app);
+
 }
 
 // The second start as its own process: this test binary again, run with the child's test alone.
@@ -335,7 +337,7 @@ TEST_F(SingleInstanceOverSockets, ASecondProcessFromAnotherFolderHandsOverItsCom
   EXPECT_EQ(received[0].working_directory, work.string());
   EXPECT_THAT(received[0].arguments, ElementsAre(self, "--gtest_filter=SingleInstanceChild.*", "dos palabras",
                                                  "caf\xef\xbf\xbd", ""));
-  first.exit(first_app);
+  first = framework::Service{};
 }
 
 TEST_F(SingleInstanceOverSockets, ASecondStartThatNobodyAnswersEndsOnItsOwn) {
@@ -362,7 +364,7 @@ TEST_F(SingleInstanceOverSockets, ASendTimesOutWhenTheFirstNeverRunsItsHandler) 
   const platform::SendOutcome outcome = system->send_copy_data(1543, payload, 200);
   EXPECT_FALSE(outcome.sent);
   EXPECT_EQ(outcome.error, platform::kErrorTimeout);
-  first.exit(first_app);  // and the exit does not wait for the stuck hand-over
+  first = framework::Service{};  // and ending does not wait for the stuck hand-over
 }
 
 TEST_F(SingleInstanceOverSockets, AnotherUsersConnectionIsNeverHeard) {
@@ -398,7 +400,7 @@ TEST_F(SingleInstanceOverSockets, AnotherUsersConnectionIsNeverHeard) {
   first_app.run_posted();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(received_count(), 0u);
-  first.exit(first_app);
+  first = framework::Service{};
 }
 
 TEST_F(SingleInstanceOverSockets, WithoutARuntimeFolderAPrivateOneIsMade) {
@@ -409,7 +411,7 @@ TEST_F(SingleInstanceOverSockets, WithoutARuntimeFolderAPrivateOneIsMade) {
   ASSERT_TRUE(first.setup(first_app));
   EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_socket(made / "com.corvela.upplus.ruzudev-siw"));
-  first.exit(first_app);
+  first = framework::Service{};
 
   // A folder of that name that others may enter is not used at all.
   fs::remove_all(made);
@@ -419,7 +421,7 @@ TEST_F(SingleInstanceOverSockets, WithoutARuntimeFolderAPrivateOneIsMade) {
   ASSERT_TRUE(again.setup(first_app));
   EXPECT_FALSE(fs::exists(made / "com.corvela.upplus.ruzudev-siw"));
   EXPECT_FALSE(fs::exists(made / "com.corvela.upplus.ruzudev-sim"));
-  again.exit(first_app);
+
 }
 
 }  // namespace
