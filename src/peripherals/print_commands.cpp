@@ -6,7 +6,7 @@
 #include "peripherals/escpos_ticket.h"
 #include "peripherals/spooler_transport.h"
 #include "peripherals/tcp_transport.h"
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
@@ -42,7 +42,7 @@ const PrintTransports& system_transports() {
 
 std::expected<PrintResult, std::string> print_escpos_silent(PrintEscPosRequest req, const PrintTransports& transports) {
   std::vector<std::uint8_t> payload;
-  const std::string_view raw = req.rawBase64 ? trim_white_space(*req.rawBase64) : std::string_view();
+  const std::string_view raw = req.rawBase64 ? text::trim_white_space(*req.rawBase64) : std::string_view();
   if (!raw.empty()) {
     auto decoded = decode_base64(raw);
     if (!decoded) return std::unexpected("Base64 ESC/POS inválido: " + decoded.error());

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "peripherals/spooler_transport.h"
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
@@ -37,8 +37,8 @@ std::expected<std::vector<std::string>, std::string> list_system_printers(platfo
   for (std::size_t i = 0; i < count; ++i) {
     const char16_t* name = records[i].pPrinterName;
     if (name == nullptr || *name == u'\0') continue;
-    const std::string text(trim_white_space(from_spooler_text(name)));
-    if (!text.empty()) names.insert(text);
+    std::string trimmed(text::trim_white_space(from_spooler_text(name)));
+    if (!trimmed.empty()) names.insert(std::move(trimmed));
   }
   return std::vector<std::string>(names.begin(), names.end());
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "peripherals/scale_frame.h"
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
@@ -45,7 +45,7 @@ std::expected<ScaleReading, std::string> read_scale_weight(const ReadScaleReques
                                                            platform::SerialPorts& ports) {
   using Clock = std::chrono::steady_clock;
   const std::uint32_t baud = request.baudRate.value_or(kScaleDefaultBaudRate);
-  const std::string_view name = trim_white_space(request.port);
+  const std::string_view name = text::trim_white_space(request.port);
 
   auto opened = ports.open(name, platform::SerialSettings{baud, kScaleReadTimeout});
   if (!opened) {
@@ -55,7 +55,7 @@ std::expected<ScaleReading, std::string> read_scale_weight(const ReadScaleReques
   platform::SerialPort& port = **opened;
 
   // The protocol name is upper-cased but not trimmed: " METTLER" is some other scale.
-  const std::string protocol = to_upper(request.protocol.value_or(std::string(kScaleDefaultProtocol)));
+  const std::string protocol = text::to_upper(request.protocol.value_or(std::string(kScaleDefaultProtocol)));
   // A failed write or flush says nothing the reads below will not.
   (void)port.write_all(scale_request_bytes(protocol));
   (void)port.flush();
@@ -79,7 +79,7 @@ std::expected<ScaleReading, std::string> read_scale_weight(const ReadScaleReques
     // The line end must come in this chunk and the reply must be more than a stray few bytes.
     if (has_line_end(got) && collected.size() > 3) break;
   }
-  return parse_scale_frame(utf8_lossy(collected));
+  return parse_scale_frame(text::utf8_lossy(collected));
 }
 
 }  // namespace corvela::peripherals

@@ -6,7 +6,7 @@
 
 #include <unicode/utf8.h>
 
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
@@ -95,7 +95,7 @@ std::string normalize_scale_number(std::string_view text) {
     U8_NEXT(s, i, length, c);
     if (c == ',') {
       out += '.';
-    } else if (c < 0 || !is_white_space(static_cast<char32_t>(c))) {
+    } else if (c < 0 || !text::is_white_space(static_cast<char32_t>(c))) {
       out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
   }
@@ -108,10 +108,10 @@ ScaleReading parse_scale_frame(std::string_view text) {
   for (char c : text) {
     if (c != '\0') without_nul += c;
   }
-  std::string raw(trim_white_space(without_nul));
+  std::string raw(text::trim_white_space(without_nul));
   if (raw.empty()) return error_reading({}, kScaleNoReply);
 
-  const std::string upper = to_upper(raw);
+  const std::string upper = text::to_upper(raw);
   const std::string_view u = upper;
   const bool stable = !(u.starts_with("US") || u.find("UNSTABLE") != std::string_view::npos ||
                         u.find("MOV") != std::string_view::npos);
@@ -126,7 +126,7 @@ ScaleReading parse_scale_frame(std::string_view text) {
 
   double value = *parsed;
   std::string unit = "kg";
-  const std::string_view unit_text = trim_white_space(u.substr(number.end));
+  const std::string_view unit_text = text::trim_white_space(u.substr(number.end));
   if (unit_text.starts_with("KG")) {
     // kilograms as they are
   } else if (unit_text.starts_with("G")) {

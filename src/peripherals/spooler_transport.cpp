@@ -5,7 +5,7 @@
 
 #include <unicode/ustring.h>
 
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
@@ -30,8 +30,8 @@ std::expected<std::string, std::string> default_printer_name(platform::Spooler& 
     return std::unexpected("No se pudo obtener la impresora predeterminada de Windows " +
                            win32_error(spooler.last_error()) + ".");
   }
-  const std::u16string_view text(buffer.data(), std::min<std::size_t>(buffer.find(u'\0'), buffer.size()));
-  const std::string name(trim_white_space(from_spooler_text(text)));
+  const std::u16string_view returned(buffer.data(), std::min<std::size_t>(buffer.find(u'\0'), buffer.size()));
+  const std::string name(text::trim_white_space(from_spooler_text(returned)));
   if (name.empty()) return std::unexpected(std::string("La impresora predeterminada de Windows está vacía."));
   return name;
 }
@@ -91,7 +91,7 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
 std::expected<std::string, std::string> print_raw_spooler(const std::optional<std::string>& printer_name,
                                                           std::span<const std::uint8_t> bytes,
                                                           platform::Spooler& spooler) {
-  std::string name = printer_name ? std::string(trim_white_space(*printer_name)) : std::string();
+  std::string name = printer_name ? std::string(text::trim_white_space(*printer_name)) : std::string();
   if (name.empty()) {
     auto fallback = default_printer_name(spooler);
     if (!fallback) return std::unexpected(fallback.error());

@@ -1,13 +1,13 @@
 #include "peripherals/tcp_transport.h"
 
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 #include "platform/socket.h"
 
 namespace corvela::peripherals {
 
 std::expected<void, std::string> send_escpos_tcp(std::string_view ip, std::uint16_t port,
                                                  std::span<const std::uint8_t> bytes) {
-  const std::string address = std::string(trim_white_space(ip)) + ":" + std::to_string(port);
+  const std::string address = std::string(text::trim_white_space(ip)) + ":" + std::to_string(port);
 
   auto resolved = platform::resolve_socket_addresses(address);
   if (!resolved) return std::unexpected("Dirección de impresora inválida (" + address + "): " + resolved.error());

@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
+#include "text/unicode_text.h"
 #include "url/ipv4.h"
 #include "url/ipv6.h"
 #include "url/url.h"
@@ -48,32 +46,6 @@ std::string fill(std::string_view message, std::string_view value) {
   return out;
 }
 
-bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
-
-// Trims Unicode White_Space from both ends. A malformed byte sequence is not white space, so trimming
-// stops there and the bytes stay for the URL parser to judge.
-std::string_view trim_white_space(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t begin = 0;
-  while (begin < length) {
-    std::int32_t next = begin;
-    UChar32 c = 0;
-    U8_NEXT(bytes, next, length, c);
-    if (!is_white_space(c)) break;
-    begin = next;
-  }
-  std::int32_t end = length;
-  while (end > begin) {
-    std::int32_t previous = end;
-    UChar32 c = 0;
-    U8_PREV(bytes, begin, previous, c);
-    if (!is_white_space(c)) break;
-    end = previous;
-  }
-  return text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-}
-
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -107,7 +79,7 @@ bool is_local_host(std::string_view host) {
 }
 
 std::expected<ValidatedServer, std::string> validate_server_url(std::string_view input) {
-  const std::string_view trimmed = trim_white_space(input);
+  const std::string_view trimmed = text::trim_white_space(input);
   if (trimmed.empty()) return std::unexpected(std::string(kEmptyUrl));
 
   const std::optional<url::Url> parsed = url::parse(trimmed);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 namespace {
@@ -108,7 +108,7 @@ TEST(ScaleFrame, NegativeZeroKeepsItsSign) {
 
 TEST(ScaleFrame, InvalidUtf8ReachesRawAsReplacement) {
   const std::string bytes = "\xff" "1.5kg \xC3";
-  const ScaleReading r = parse_scale_frame(utf8_lossy(bytes));
+  const ScaleReading r = parse_scale_frame(text::utf8_lossy(bytes));
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.raw, "\xEF\xBF\xBD" "1.5kg \xEF\xBF\xBD");
   EXPECT_EQ(r.weightKg, 1.5);
@@ -121,16 +121,16 @@ TEST(ScaleFrame, NormalizeDropsWhiteSpaceAndTurnsCommas) {
 }
 
 TEST(UnicodeText, TrimUpperAndLossyUtf8) {
-  EXPECT_EQ(trim_white_space("\u0085\t COM3 \u00a0"), "COM3");
-  EXPECT_EQ(trim_white_space(" \xff "), "\xff");
-  EXPECT_EQ(trim_white_space("\u200b x"), "\u200b x");  // zero-width space is not White_Space
-  EXPECT_EQ(to_upper("mettler"), "METTLER");
-  EXPECT_EQ(to_upper("stra\u00dfe i"), "STRASSE I");
-  EXPECT_EQ(to_upper("\u01c6"), "\u01c4");
+  EXPECT_EQ(text::trim_white_space("\u0085\t COM3 \u00a0"), "COM3");
+  EXPECT_EQ(text::trim_white_space(" \xff "), "\xff");
+  EXPECT_EQ(text::trim_white_space("\u200b x"), "\u200b x");  // zero-width space is not White_Space
+  EXPECT_EQ(text::to_upper("mettler"), "METTLER");
+  EXPECT_EQ(text::to_upper("stra\u00dfe i"), "STRASSE I");
+  EXPECT_EQ(text::to_upper("\u01c6"), "\u01c4");
   // One U+FFFD per maximal ill-formed subpart: a truncated 3-byte sequence is one, a surrogate three.
-  EXPECT_EQ(utf8_lossy(std::string_view("a\xE2\x82" "b")), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy(std::string_view("\xED\xA0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(utf8_lossy(std::string_view("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(text::utf8_lossy(std::string_view("a\xE2\x82" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(text::utf8_lossy(std::string_view("\xED\xA0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(text::utf8_lossy(std::string_view("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

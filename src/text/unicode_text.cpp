@@ -1,11 +1,11 @@
-#include "peripherals/unicode_text.h"
+#include "text/unicode_text.h"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 
-namespace corvela::peripherals {
+namespace corvela::text {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::string to_upper(std::string_view text) {
   return out;
 }
 
-}  // namespace corvela::peripherals
+}  // namespace corvela::text

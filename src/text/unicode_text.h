@@ -1,5 +1,5 @@
 #pragma once
-// Unicode text helpers shared by the peripherals commands: White_Space trimming, full upper-casing and
+// Unicode text helpers shared by the commands: White_Space trimming, full upper-casing and
 // turning received bytes into valid UTF-8. All texts are UTF-8.
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvela::peripherals {
+namespace corvela::text {
 
 // Whether the code point has the Unicode White_Space property (tab, LF, VT, FF, CR, space, NEL, no-break
 // space, the other Unicode spaces, line and paragraph separators).
@@ -26,4 +26,4 @@ std::string to_upper(std::string_view text);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace corvela::peripherals
+}  // namespace corvela::text
