@@ -90,7 +90,7 @@ async function freePort() {
   return port;
 }
 
-function killGroup(child, signal) {
+function signalChild(child, signal) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   try {
     process.kill(child.pid, signal);
@@ -108,10 +108,10 @@ function exited(child) {
 
 async function stopChild(child) {
   if (!child) return;
-  killGroup(child, 'SIGTERM');
+  signalChild(child, 'SIGTERM');
   const done = await Promise.race([exited(child), sleep(5000).then(() => null)]);
   if (!done) {
-    killGroup(child, 'SIGKILL');
+    signalChild(child, 'SIGKILL');
     await exited(child);
   }
 }

@@ -61,6 +61,7 @@ void BridgeEndpoint::invoke(const QString& key, const QString& token, double id,
                Outcome{false, "invalid IPC payload for command `" + call.command + "`: the bytes are not Base64"});
       } else {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
+        std::fflush(stderr);
       }
       return;
     }

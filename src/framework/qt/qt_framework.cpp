@@ -133,7 +133,12 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
                                                               WindowHooks hooks) {
   const manifest::WindowSettings* settings = manifest::find_window(manifest, label);
   if (settings == nullptr) return std::unexpected("no window `" + std::string(label) + "` in the manifest");
-  QWebEngineProfile* profile = settings->incognito ? QWebEngineProfile::defaultProfile() : profile_;
+  QWebEngineProfile* profile = profile_;
+  if (settings->incognito) {
+    // Qt's default profile is the one kept off the record; it needs the local scheme too.
+    profile = QWebEngineProfile::defaultProfile();
+    if (profile->urlSchemeHandler(kLocalScheme) == nullptr) profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
+  }
   auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks));
   windows_.push_back(window);
   auto face = std::make_shared<QtWindow>(settings->label, window);

@@ -1,0 +1,22 @@
+#pragma once
+// The framework's argument extraction: a keyed argument looked up in an invocation's payload, with the
+// framework's own texts for an argument that cannot be taken.
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "framework/invocation.h"
+
+namespace corvela::framework {
+
+// "invalid args `{key}` for command `{command}`: {inner}"
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
+
+// The value under `key`, or the inner text of the fault: "command {} missing required key {}" when the
+// payload is not an object or lacks the key, "command {} expected a value for key {} but the IPC call used a
+// bytes payload" for a byte payload.
+std::expected<const nlohmann::json*, std::string> keyed_argument(const Invocation& invocation, std::string_view command,
+                                                                 std::string_view key);
+
+}  // namespace corvela::framework
