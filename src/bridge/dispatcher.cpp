@@ -1,8 +1,8 @@
 #include "bridge/dispatcher.h"
 
-#include <variant>
 
 #include "bridge/commands.h"
+#include "framework/arguments.h"
 #include "json/decode.h"
 
 namespace corvela::bridge {
@@ -11,34 +11,13 @@ namespace {
 
 using framework::Invocation;
 
-std::string missing_key(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " missing required key " + std::string(key);
-}
-
-std::string bytes_payload(std::string_view command, std::string_view key) {
-  return "command " + std::string(command) + " expected a value for key " + std::string(key) +
-         " but the IPC call used a bytes payload";
-}
-
-// The value under the command's key, or the inner text of the fault.
-std::expected<const json::Value*, std::string> keyed_value(const Invocation& invocation, const CommandSpec& spec) {
-  if (std::holds_alternative<framework::RawBytes>(invocation.payload)) {
-    return std::unexpected(bytes_payload(spec.name, spec.key));
-  }
-  const auto& payload = std::get<json::Value>(invocation.payload);
-  if (!payload.is_object()) return std::unexpected(missing_key(spec.name, spec.key));
-  auto it = payload.find(spec.key);
-  if (it == payload.end()) return std::unexpected(missing_key(spec.name, spec.key));
-  return &*it;
-}
-
 // Takes and decodes the command's argument; a fault comes back already wrapped for the page.
 template <class T, class Decode>
 std::expected<T, std::string> take(const Invocation& invocation, const CommandSpec& spec, Decode decode) {
-  auto value = keyed_value(invocation, spec);
-  if (!value) return std::unexpected(invalid_args(spec.key, spec.name, value.error()));
+  auto value = framework::keyed_argument(invocation, spec.name, spec.key);
+  if (!value) return std::unexpected(framework::invalid_args(spec.key, spec.name, value.error()));
   std::expected<T, std::string> decoded = decode(**value);
-  if (!decoded) return std::unexpected(invalid_args(spec.key, spec.name, decoded.error()));
+  if (!decoded) return std::unexpected(framework::invalid_args(spec.key, spec.name, decoded.error()));
   return decoded;
 }
 
@@ -114,16 +93,6 @@ void run_synchronous(Invocation& invocation, const CommandSpec& spec, const Comm
 }
 
 }  // namespace
-
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner) {
-  std::string out = "invalid args `";
-  out += key;
-  out += "` for command `";
-  out += command;
-  out += "`: ";
-  out += inner;
-  return out;
-}
 
 bool dispatch_command(Invocation& invocation, const CommandBodies& bodies, framework::TaskRuntime& runtime) {
   const CommandSpec* spec = find_host_command(invocation.command);

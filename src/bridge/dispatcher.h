@@ -44,7 +44,4 @@ bool dispatch_command(framework::Invocation& invocation, const CommandBodies& bo
 // The program's handler: the real bodies on the process-wide runtime.
 bool dispatch_command(framework::Invocation& invocation);
 
-// "invalid args `{key}` for command `{command}`: {inner}"
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
-
 }  // namespace corvela::bridge

@@ -7,6 +7,7 @@
 #include "peripherals/scale_command.h"
 #include "peripherals/serial_list.h"
 #include "server/health_check.h"
+#include "shell/autostart_commands.h"
 #include "shell/hardware_info.h"
 #include "shell/window_commands.h"
 
@@ -21,7 +22,6 @@ BodyResult as_json(const std::expected<bool, std::string>& outcome) {
 
 CommandBodies make_system_bodies() {
   CommandBodies b;
-  const auto not_yet = [](std::string_view name) { return std::string(name) + ": no disponible"; };
   b.print_escpos_silent = [](peripherals::PrintEscPosRequest req) -> BodyResult {
     auto printed = peripherals::print_escpos_silent(std::move(req));
     if (!printed) return std::unexpected(printed.error());
@@ -47,11 +47,9 @@ CommandBodies make_system_bodies() {
     if (!names) return std::unexpected(names.error());
     return json::Value(*names).dump(-1, ' ', false, json::Value::error_handler_t::replace);
   };
-  b.get_autostart_enabled = [=](framework::AppHandle&) -> BodyResult {
-    return std::unexpected(not_yet("get_autostart_enabled"));
-  };
-  b.set_autostart_enabled = [=](framework::AppHandle&, bool) -> BodyResult {
-    return std::unexpected(not_yet("set_autostart_enabled"));
+  b.get_autostart_enabled = [](framework::AppHandle& app) { return as_json(shell::get_autostart_enabled(app)); };
+  b.set_autostart_enabled = [](framework::AppHandle& app, bool enabled) {
+    return as_json(shell::set_autostart_enabled(app, enabled));
   };
   b.toggle_fullscreen = [](framework::Window& window) { return as_json(shell::toggle_fullscreen(window)); };
   b.hide_to_tray = [](framework::Window& window) { return as_json(shell::hide_to_tray(window)); };

@@ -88,7 +88,13 @@ Fault decode_unsigned(const Value& value, std::uint64_t max, std::string_view ex
     out = n;
     return std::nullopt;
   }
-  if (value.is_number_integer()) return invalid_value(value, expected);  // negative
+  if (value.is_number_integer()) {
+    // A signed integer: negative when parsed from text, but a value built in code may hold a positive one.
+    const std::int64_t n = value.get<std::int64_t>();
+    if (n < 0 || static_cast<std::uint64_t>(n) > max) return invalid_value(value, expected);
+    out = static_cast<std::uint64_t>(n);
+    return std::nullopt;
+  }
   return invalid_type(value, expected);
 }
 

@@ -34,6 +34,13 @@ const std::vector<std::string_view> kGrantedFrameworkCommands = {
     "ruzudev:app|version",
     "ruzudev:app|identifier",
     "ruzudev:app|framework_version",
+    // The start-with-session and window-state services' page commands.
+    "ruzudev:autostart|enable",
+    "ruzudev:autostart|disable",
+    "ruzudev:autostart|is_enabled",
+    "ruzudev:window-state|filename",
+    "ruzudev:window-state|restore_state",
+    "ruzudev:window-state|save_window_state",
 };
 
 std::vector<std::string> granted_origins(std::string_view cloud_host) {

@@ -2,11 +2,9 @@
 
 #include <variant>
 
-namespace corvela::services {
+#include "framework/arguments.h"
 
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(inner);
-}
+namespace corvela::services {
 
 const json::Value* find_argument(const framework::Invocation& invocation, std::string_view key) {
   const auto* payload = std::get_if<json::Value>(&invocation.payload);
@@ -19,11 +17,11 @@ std::expected<std::string, std::string> take_text(const framework::Invocation& i
                                                   std::string_view key) {
   const json::Value* value = find_argument(invocation, key);
   if (value == nullptr) {
-    return std::unexpected(invalid_args(
+    return std::unexpected(framework::invalid_args(
         key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
   }
   std::string text;
-  if (json::Fault fault = json::decode_string(*value, text)) return std::unexpected(invalid_args(key, command, *fault));
+  if (json::Fault fault = json::decode_string(*value, text)) return std::unexpected(framework::invalid_args(key, command, *fault));
   return text;
 }
 
@@ -34,7 +32,7 @@ std::expected<std::optional<std::uint32_t>, std::string> take_optional_u32(const
   std::optional<std::uint32_t> number;
   if (value == nullptr) return number;
   if (json::Fault fault = json::decode_optional_uint(*value, number)) {
-    return std::unexpected(invalid_args(key, command, *fault));
+    return std::unexpected(framework::invalid_args(key, command, *fault));
   }
   return number;
 }

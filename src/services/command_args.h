@@ -12,9 +12,6 @@
 
 namespace corvela::services {
 
-// "invalid args `{key}` for command `{command}`: {inner}"
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
-
 // The argument under `key`, or nothing when the payload has no such member (a byte payload has none).
 const json::Value* find_argument(const framework::Invocation& invocation, std::string_view key);
 
