@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kLongestName = [] {
   std::size_t n = 0;
-  for (const auto& spec : kHostCommands) n = spec.name.size() > n ? spec.name.size() : n;
+  for (const auto& entry : kHostCommands) n = entry.name.size() > n ? entry.name.size() : n;
   return n;
 }();
 
@@ -33,8 +33,8 @@ const CommandSpec* find_host_command(std::string_view name) {
   if (name.size() > kLongestName) return nullptr;
   const LengthBucket& bucket = kByLength[name.size()];
   for (std::uint8_t k = 0; k < bucket.count; ++k) {
-    const CommandSpec& spec = kHostCommands[bucket.index[k]];
-    if (std::memcmp(spec.name.data(), name.data(), name.size()) == 0) return &spec;
+    const CommandSpec& entry = kHostCommands[bucket.index[k]];
+    if (std::memcmp(entry.name.data(), name.data(), name.size()) == 0) return &entry;
   }
   return nullptr;
 }

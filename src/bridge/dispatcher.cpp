@@ -13,11 +13,11 @@ using framework::Invocation;
 
 // Takes and decodes the command's argument; a fault comes back already wrapped for the page.
 template <class T, class Decode>
-std::expected<T, std::string> take(const Invocation& invocation, const CommandSpec& spec, Decode decode) {
-  auto value = framework::keyed_argument(invocation, spec.name, spec.key);
-  if (!value) return std::unexpected(framework::invalid_args(spec.key, spec.name, value.error()));
+std::expected<T, std::string> take(const Invocation& invocation, const CommandSpec& entry, Decode decode) {
+  auto value = framework::keyed_argument(invocation, entry.name, entry.key);
+  if (!value) return std::unexpected(framework::invalid_args(entry.key, entry.name, value.error()));
   std::expected<T, std::string> decoded = decode(**value);
-  if (!decoded) return std::unexpected(framework::invalid_args(spec.key, spec.name, decoded.error()));
+  if (!decoded) return std::unexpected(framework::invalid_args(entry.key, entry.name, decoded.error()));
   return decoded;
 }
 
@@ -44,25 +44,25 @@ void settle(const framework::Reply& reply, const BodyResult& result) {
 const char* const kNotAWindow = "the calling webview is not the webview of a window";
 
 // Runs a synchronous command; every fault settles the reply.
-void run_synchronous(Invocation& invocation, const CommandSpec& spec, const CommandBodies& bodies) {
+void run_synchronous(Invocation& invocation, const CommandSpec& entry, const CommandBodies& bodies) {
   const framework::Reply& reply = invocation.reply;
   auto with_window = [&](const std::function<BodyResult(framework::Window&)>& body) {
     if (!invocation.window) return reply.reject(kNotAWindow);
     settle(reply, body(*invocation.window));
   };
-  switch (spec.id) {
+  switch (entry.id) {
     case CommandId::PrintEscposSilent: {
-      auto req = take<peripherals::PrintEscPosRequest>(invocation, spec, peripherals::decode_print_request);
+      auto req = take<peripherals::PrintEscPosRequest>(invocation, entry, peripherals::decode_print_request);
       if (!req) return reply.reject(req.error());
       return settle(reply, bodies.print_escpos_silent(std::move(*req)));
     }
     case CommandId::OpenCashDrawer: {
-      auto req = take<peripherals::CashDrawerRequest>(invocation, spec, peripherals::decode_cash_drawer_request);
+      auto req = take<peripherals::CashDrawerRequest>(invocation, entry, peripherals::decode_cash_drawer_request);
       if (!req) return reply.reject(req.error());
       return settle(reply, bodies.open_cash_drawer(std::move(*req)));
     }
     case CommandId::ReadScaleWeight: {
-      auto req = take<peripherals::ReadScaleRequest>(invocation, spec, peripherals::decode_read_scale_request);
+      auto req = take<peripherals::ReadScaleRequest>(invocation, entry, peripherals::decode_read_scale_request);
       if (!req) return reply.reject(req.error());
       return settle(reply, bodies.read_scale_weight(std::move(*req)));
     }
@@ -75,7 +75,7 @@ void run_synchronous(Invocation& invocation, const CommandSpec& spec, const Comm
     case CommandId::SetAutostartEnabled: {
       // The application handle comes first, then `enabled`.
       framework::AppHandle& app = *invocation.app;
-      auto enabled = take<bool>(invocation, spec, decode_boolean);
+      auto enabled = take<bool>(invocation, entry, decode_boolean);
       if (!enabled) return reply.reject(enabled.error());
       return settle(reply, bodies.set_autostart_enabled(app, *enabled));
     }
@@ -95,15 +95,15 @@ void run_synchronous(Invocation& invocation, const CommandSpec& spec, const Comm
 }  // namespace
 
 bool dispatch_command(Invocation& invocation, const CommandBodies& bodies, framework::TaskRuntime& runtime) {
-  const CommandSpec* spec = find_host_command(invocation.command);
-  if (!spec) return false;
-  if (!spec->asynchronous) {
-    run_synchronous(invocation, *spec, bodies);
+  const CommandSpec* entry = find_host_command(invocation.command);
+  if (!entry) return false;
+  if (!entry->asynchronous) {
+    run_synchronous(invocation, *entry, bodies);
     return true;
   }
   // check_server_health: the whole invocation becomes one task that settles its own reply; nothing awaits it.
-  runtime.spawn([invocation = std::move(invocation), spec, &bodies, &runtime]() mutable {
-    auto url = take<std::string>(invocation, *spec, decode_text);
+  runtime.spawn([invocation = std::move(invocation), entry, &bodies, &runtime]() mutable {
+    auto url = take<std::string>(invocation, *entry, decode_text);
     if (!url) return invocation.reply.reject(url.error());
     bodies.check_server_health(std::move(*url), runtime, invocation.reply);
   });

@@ -1,4 +1,4 @@
-// Semantic Versioning 2.0.0 (https://semver.org/spec/v2.0.0.html), its grammar followed rule by rule.
+// Semantic Versioning 2.0.0 (https://semver.org/), its grammar followed rule by rule.
 
 #include "manifest/semver.h"
 
