@@ -1,5 +1,5 @@
 #pragma once
-// Semantic versions as Semantic Versioning 2.0.0 writes them (https://semver.org/spec/v2.0.0.html).
+// Semantic versions as Semantic Versioning 2.0.0 writes them (https://semver.org/).
 
 #include <cstdint>
 #include <expected>

@@ -142,7 +142,7 @@ TEST_F(Dispatch, NamesMatchExactly) {
   }
   EXPECT_FALSE(call(std::string("hide_to_tray\0", 13), "{}").has_value());
   EXPECT_FALSE(call(std::string(1 << 20, 'a'), "{}").has_value());
-  for (const auto& spec : kHostCommands) EXPECT_EQ(find_host_command(spec.name), &spec) << spec.name;
+  for (const auto& entry : kHostCommands) EXPECT_EQ(find_host_command(entry.name), &entry) << entry.name;
 }
 
 TEST_F(Dispatch, ArgumentFaultsNeverReachTheBody) {
