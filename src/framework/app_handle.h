@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/managed_state.h"
+#include "framework/tray.h"
 #include "framework/window.h"
 
 namespace corvela::framework {
@@ -23,6 +24,12 @@ class AppHandle {
   // thread. Tasks posted before the loop runs wait for its first turn; tasks posted after it ended are
   // dropped (never run). A handle without an event loop (a test stub) drops every task.
   virtual void post_to_main(std::function<void()> task) { (void)task; }
+  // Builds a tray icon from the settings and shows it; the framework keeps it for the life of the process.
+  // Main thread only. A handle without a tray (a test stub) answers a failure.
+  virtual Result<std::shared_ptr<TrayIcon>> create_tray(TraySettings settings) {
+    (void)settings;
+    return std::unexpected(std::string("this application has no tray"));
+  }
 };
 
 }  // namespace corvela::framework

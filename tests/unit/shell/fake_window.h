@@ -10,6 +10,7 @@
 //   ... run the code under test ...
 //   EXPECT_EQ(window->calls, (std::vector<std::string>{"show", "unminimize", "set_focus"}));
 //   EXPECT_EQ(app.exit_requests, std::vector<int>{0});
+//   app.trays.back().on_menu_event({"open"});           // the settings of the last tray icon created
 //
 // Operation names are the Window method names; set_fullscreen and set_decorations are recorded with
 // their argument ("set_fullscreen(true)"), eval and navigate with theirs ("eval(window.location.reload())").
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,7 @@
 
 #include "framework/app_handle.h"
 #include "framework/managed_state.h"
+#include "framework/tray.h"
 #include "framework/window.h"
 
 namespace corvela::test {
@@ -124,6 +127,15 @@ class FakeWindow final : public framework::Window {
   std::string label_;
 };
 
+class FakeTrayIcon final : public framework::TrayIcon {
+ public:
+  explicit FakeTrayIcon(std::string id) : id_(std::move(id)) {}
+  std::string id() const override { return id_; }
+
+ private:
+  std::string id_;
+};
+
 class FakeAppHandle final : public framework::AppHandle {
  public:
   void add_window(std::shared_ptr<framework::Window> window) {
@@ -157,6 +169,15 @@ class FakeAppHandle final : public framework::AppHandle {
     for (auto& task : tasks) task();
     return tasks.size();
   }
+
+  // Records the settings (trays.back() is the last icon asked for); fails with tray_failure when set.
+  framework::Result<std::shared_ptr<framework::TrayIcon>> create_tray(framework::TraySettings settings) override {
+    if (tray_failure) return std::unexpected(*tray_failure);
+    trays.push_back(std::move(settings));
+    return std::make_shared<FakeTrayIcon>("tray-" + std::to_string(trays.size()));
+  }
+  std::vector<framework::TraySettings> trays;
+  std::optional<std::string> tray_failure;
 
   std::vector<int> exit_requests;
   // Runs inside request_exit, so a test can see the state at the moment the exit was asked for.
