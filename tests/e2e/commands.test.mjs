@@ -115,12 +115,12 @@ describe('invocations from the launcher page', () => {
   test('a sender without the run\'s invoke key is dropped unanswered with one line naming no key', async () => {
     const before = app.stderr;
     // Speaks the channel's protocol directly, as a script that lacks the bridge's key would.
-    const outcome = await app.evaluate(`new Promise((resolve) => {
+    const seen = await app.evaluate(`new Promise((resolve) => {
       const transport = qt.webChannelTransport;
       const seen = [];
       transport.onmessage = (m) => {
         const message = JSON.parse(m.data);
-        seen.push(message.type);
+        seen.push(message);
         if (message.id === 'init') {
           const host = message.data.ruzudevHost;
           const method = host.methods.find((m) => m[0] === 'invoke')[1];
@@ -131,8 +131,11 @@ describe('invocations from the launcher page', () => {
       };
       transport.send(JSON.stringify({ type: 3, id: 'init' }));
     })`);
-    // The call itself is acknowledged by the channel, but no settled signal (type 1) ever comes.
-    assert.equal(outcome.includes(1), false, JSON.stringify(outcome));
+    // The channel acknowledges the call with no outcome in it, and no outcome for it ever follows.
+    const response = seen.find((m) => m.id === 'call');
+    assert.ok(response, JSON.stringify(seen));
+    assert.equal(response.data ?? null, null);
+    assert.equal(seen.some((m) => JSON.stringify(m.args ?? []).includes('forged')), false);
     await app.waitFor(() => app.stderr.length > before.length);
     const added = app.stderr.slice(before.length).split('\n').filter(Boolean);
     assert.deepEqual(added, ['ruzudev: invocation dropped: its invoke key did not match the key of this run']);

@@ -39,7 +39,9 @@ describe('a start whose web engine cannot show the page', () => {
       assert.equal(result.signal, null, result.stderr);
       assert.equal(result.code, 101, result.stderr);
       const lines = result.stderr.split('\n').filter(Boolean);
-      assert.match(lines.at(-1), /^failed to set up the application: el motor web no pudo mostrar la ventana main/);
+      // Whichever the engine notices first: the page process gone, or its own fatal stop.
+      assert.match(lines.at(-1), new RegExp('^(failed to set up the application: el motor web no pudo mostrar la ventana main' +
+        '|error al iniciar Corvela Up\\+ Ruzudev: el motor web se detuvo durante el inicio)'));
     });
   }
 });

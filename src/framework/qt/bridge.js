@@ -2,27 +2,35 @@
 // created. It defines window.ruzudev.core.invoke(command, args) -> Promise and window.ruzudevBridge.invoke
 // (the same function), carried over Qt WebChannel to the host object "ruzudevHost".
 //
-// The host fills in @INVOKE_KEY@ (this run's invoke key) and @MAX_ARGS_BYTES@, and puts Qt's
-// qwebchannel.js where the marker below stands, so that its QWebChannel stays private to this closure.
+// It speaks the WebChannel protocol itself rather than through qwebchannel.js: every call carries an id of
+// its own document (the document's random token and a number), so an answer meant for an earlier document
+// of the same view can never be taken for one of this document's calls, whichever message it comes in.
+//
+// The host fills in @INVOKE_KEY@ (this run's invoke key) and @MAX_ARGS_BYTES@.
 (function () {
   'use strict';
   if (window.ruzudevBridge) return;
 
-  /*@QWEBCHANNEL@*/
-
   const INVOKE_KEY = '@INVOKE_KEY@';
   const MAX_ARGS_BYTES = @MAX_ARGS_BYTES@;
+  const HOST_OBJECT = 'ruzudevHost';
+  // Qt WebChannel message types.
+  const SIGNAL = 1;
+  const INIT = 3;
+  const INVOKE_METHOD = 6;
+  const CONNECT_TO_SIGNAL = 7;
+  const RESPONSE = 10;
 
-  // Tells this document's replies from those meant for an earlier document of the same view.
   const pageToken = (() => {
     const bytes = new Uint8Array(16);
     crypto.getRandomValues(bytes);
     return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('');
   })();
 
-  const pending = new Map();
-  const backlog = [];
-  let host = null;
+  const pending = new Map();  // call number -> {resolve, reject}
+  const backlog = [];         // calls made before the channel was ready
+  let transport = null;
+  let invokeMethod = null;    // the host's invoke method, by its index
   let nextId = 1;
 
   function settled(token, id, ok, body) {
@@ -44,21 +52,52 @@
     call.resolve(value);
   }
 
-  function send(message) {
-    if (host === null) {
-      backlog.push(message);
+  function post(message) {
+    transport.send(JSON.stringify(message));
+  }
+
+  function send(call) {
+    if (invokeMethod === null) {
+      backlog.push(call);
       return;
     }
-    host.invoke(INVOKE_KEY, pageToken, message.id, message.command, message.kind, message.data);
+    post({
+      type: INVOKE_METHOD,
+      object: HOST_OBJECT,
+      method: invokeMethod,
+      args: [INVOKE_KEY, pageToken, call.id, call.command, call.kind, call.data],
+      id: pageToken + ':' + call.id,
+    });
+  }
+
+  function received(event) {
+    const message = typeof event.data === 'string' ? JSON.parse(event.data) : event.data;
+    if (message.type === RESPONSE && message.id === pageToken + ':init') {
+      const host = message.data && message.data[HOST_OBJECT];
+      if (!host) return;
+      const method = host.methods.find((m) => m[0] === 'invoke');
+      const signal = host.signals.find((s) => s[0] === 'settled');
+      if (!method || !signal) return;
+      post({ type: CONNECT_TO_SIGNAL, object: HOST_OBJECT, signal: signal[1] });
+      invokeMethod = method[1];
+      for (const call of backlog.splice(0)) send(call);
+    } else if (message.type === RESPONSE && typeof message.id === 'string') {
+      // Most commands answer within the call: [ok, body] as its return value; the others answer later
+      // through the `settled` signal (null here).
+      const [token, number] = message.id.split(':');
+      if (Array.isArray(message.data) && message.data.length === 2) {
+        settled(token, Number(number), message.data[0], message.data[1]);
+      }
+    } else if (message.type === SIGNAL && message.object === HOST_OBJECT && Array.isArray(message.args)) {
+      settled(...message.args);
+    }
   }
 
   function connect() {
     if (typeof qt === 'undefined' || !qt.webChannelTransport) return false;
-    new QWebChannel(qt.webChannelTransport, (channel) => {
-      host = channel.objects.ruzudevHost;
-      host.settled.connect(settled);
-      for (const message of backlog.splice(0)) send(message);
-    });
+    transport = qt.webChannelTransport;
+    transport.onmessage = received;
+    post({ type: INIT, id: pageToken + ':init' });
     return true;
   }
 

@@ -26,6 +26,11 @@ void settle(const std::shared_ptr<ReplyRoute>& route, const QString& token, doub
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
   if (QThread::currentThread() == app->thread()) {
+    ReplyRoute::Capture* capture = route->capture;
+    if (capture != nullptr && !capture->outcome && capture->id == id && capture->token == token) {
+      capture->outcome = std::move(outcome);
+      return;
+    }
     emit_settled(*route, token, id, outcome);
     return;
   }
@@ -48,8 +53,8 @@ BridgeEndpoint::BridgeEndpoint(std::string invoke_key, std::function<void(Invoca
   route_->endpoint = this;
 }
 
-void BridgeEndpoint::invoke(const QString& key, const QString& token, double id, const QString& command,
-                            const QString& kind, const QString& data) {
+QVariant BridgeEndpoint::invoke(const QString& key, const QString& token, double id, const QString& command,
+                                const QString& kind, const QString& data) {
   PageCall call;
   call.key = key.toStdString();
   call.command = command.toStdString();
@@ -63,7 +68,7 @@ void BridgeEndpoint::invoke(const QString& key, const QString& token, double id,
         std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
         std::fflush(stderr);
       }
-      return;
+      return QVariant();
     }
     call.args = RawBytes(decoded.decoded.begin(), decoded.decoded.end());
   } else {
@@ -75,10 +80,10 @@ void BridgeEndpoint::invoke(const QString& key, const QString& token, double id,
     case Admission::Verdict::Drop:
       std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
       std::fflush(stderr);
-      return;
+      return QVariant();
     case Admission::Verdict::Reject:
       settle(route_, token, id, Outcome{false, std::move(admission.message)});
-      return;
+      return QVariant();
     case Admission::Verdict::Deliver:
       break;
   }
@@ -86,7 +91,14 @@ void BridgeEndpoint::invoke(const QString& key, const QString& token, double id,
   invocation.command = std::move(call.command);
   invocation.payload = std::move(admission.payload);
   invocation.reply = Reply([route = route_, token, id](Outcome outcome) { settle(route, token, id, std::move(outcome)); });
+
+  ReplyRoute::Capture capture{token, id, std::nullopt};
+  ReplyRoute::Capture* outer = route_->capture;  // a nested event loop may deliver another call meanwhile
+  route_->capture = &capture;
   deliver_(std::move(invocation));
+  route_->capture = outer;
+  if (!capture.outcome) return QVariant();
+  return QVariantList{capture.outcome->ok, QString::fromStdString(capture.outcome->body)};
 }
 
 }  // namespace corvela::framework::qt

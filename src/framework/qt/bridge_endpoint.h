@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include "framework/invocation.h"
 
@@ -23,6 +25,14 @@ struct ReplyRoute {
   std::mutex mutex;
   bool open = true;                  // guarded by mutex
   QPointer<BridgeEndpoint> endpoint; // main thread only
+  // Main thread only: while an invocation is being delivered, its own outcome, if it settles at once,
+  // is kept here and goes back as the call's return value instead of a separate `settled` signal.
+  struct Capture {
+    QString token;
+    double id = 0;
+    std::optional<Outcome> outcome;
+  };
+  Capture* capture = nullptr;
 };
 
 class BridgeEndpoint final : public QObject {
@@ -34,9 +44,10 @@ class BridgeEndpoint final : public QObject {
   std::shared_ptr<ReplyRoute> route() const { return route_; }
 
   // From the page: its key, its document's token, the call's number, the command and the arguments
-  // ("json": JSON text; "bytes": Base64 of the raw bytes).
-  Q_INVOKABLE void invoke(const QString& key, const QString& token, double id, const QString& command,
-                          const QString& kind, const QString& data);
+  // ("json": JSON text; "bytes": Base64 of the raw bytes). Gives [ok, body] when the outcome was settled
+  // during the call (most commands), else null: the outcome then comes later as `settled`.
+  Q_INVOKABLE QVariant invoke(const QString& key, const QString& token, double id, const QString& command,
+                              const QString& kind, const QString& data);
 
  signals:
   void settled(const QString& token, double id, bool ok, const QString& body);

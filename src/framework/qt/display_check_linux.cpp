@@ -1,5 +1,10 @@
+#include <signal.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 #include <QByteArray>
 #include <QDir>
@@ -58,7 +63,33 @@ bool wayland_display_opens() {
   return QFileInfo::exists(name);
 }
 
+// The line the guard writes; filled before the guard is armed, read only by the handler.
+char guard_line[512];
+std::size_t guard_line_size = 0;
+
+void engine_stopped(int) {
+  // Only async-signal-safe calls here.
+  ssize_t written = write(STDERR_FILENO, guard_line, guard_line_size);
+  (void)written;
+  _exit(101);
+}
+
 }  // namespace
+
+void guard_engine_start(bool on, const std::string& line) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  if (on) {
+    guard_line_size = std::min(line.size(), sizeof guard_line - 1);
+    std::memcpy(guard_line, line.data(), guard_line_size);
+    guard_line[guard_line_size++] = '\n';
+    action.sa_handler = engine_stopped;
+  } else {
+    action.sa_handler = SIG_DFL;
+  }
+  sigaction(SIGTRAP, &action, nullptr);
+  sigaction(SIGABRT, &action, nullptr);
+}
 
 void release_display_probe() {
   if (probe != nullptr) xcb_disconnect(probe);

@@ -10,6 +10,8 @@ namespace corvela::framework::qt {
 // A Windows session always has its desktop; there is nothing to connect to beforehand.
 Status check_display() { return {}; }
 void release_display_probe() {}
+// The engine's fatal stops end the process through its own crash path on Windows; nothing to guard here.
+void guard_engine_start(bool, const std::string&) {}
 
 Status check_web_engine() {
   QString process = QString::fromLocal8Bit(qgetenv("QTWEBENGINEPROCESS_PATH"));

@@ -53,7 +53,8 @@ QString local_page_url(const std::string& page) {
 }
 
 MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
-                       const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks)
+                       const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks,
+                       std::function<void()> first_page_shown)
     : label_(settings.label), zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled), hooks_(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(settings.title));
   resize(logical(settings.inner_size.width), logical(settings.inner_size.height));
@@ -107,8 +108,10 @@ MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfi
 
   // Until the first page has loaded, a page process that dies means the engine cannot run here (a
   // missing or broken helper, a sandbox it cannot set up): the start fails instead of showing nothing.
-  connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-    if (ok) first_page_shown_ = true;
+  connect(page, &QWebEnginePage::loadFinished, this, [this, shown = std::move(first_page_shown)](bool ok) {
+    if (!ok || first_page_shown_) return;
+    first_page_shown_ = true;
+    if (shown) shown();
   });
   connect(page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {

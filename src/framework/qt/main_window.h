@@ -1,6 +1,7 @@
 #pragma once
 // A top-level window holding one web view, and its framework::Window face.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,9 @@ class MainWindow final : public QWidget {
   Q_OBJECT
  public:
   // `bridge_script` is injected into every page at document creation; `invoke_key` is the run's key.
+  // `first_page_shown` runs once, when the first page has loaded.
   MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile, const QString& bridge_script,
-             const std::string& invoke_key, WindowHooks hooks);
+             const std::string& invoke_key, WindowHooks hooks, std::function<void()> first_page_shown = {});
   ~MainWindow() override;
 
   QWebEngineView* view() const { return view_; }

@@ -68,6 +68,7 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   if (Status engine = check_web_engine(); !engine) return engine;
 
   previous_handler = qInstallMessageHandler(start_message_handler);
+  guard_engine_start(true, std::string(kStartFailedMessage) + "el motor web se detuvo durante el inicio");
   register_local_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
@@ -82,13 +83,10 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   zoom_guard_ = std::make_unique<ZoomGuard>();
   app_->installEventFilter(zoom_guard_.get());
 
-  auto channel_js = read_resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  if (!channel_js) return std::unexpected(channel_js.error());
   auto bridge_js = read_resource(QStringLiteral(":/corvela/bridge.js"));
   if (!bridge_js) return std::unexpected(bridge_js.error());
   invoke_key_ = make_invoke_key();
   bridge_script_ = *bridge_js;
-  bridge_script_.replace(QStringLiteral("/*@QWEBCHANNEL@*/"), *channel_js);
   bridge_script_.replace(QStringLiteral("@INVOKE_KEY@"), QString::fromStdString(invoke_key_));
   bridge_script_.replace(QStringLiteral("@MAX_ARGS_BYTES@"), QString::number(kMaxArgsBytes));
 
@@ -139,7 +137,8 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
     profile = QWebEngineProfile::defaultProfile();
     if (profile->urlSchemeHandler(kLocalScheme) == nullptr) profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
   }
-  auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks));
+  auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks),
+                                [] { guard_engine_start(false); });
   windows_.push_back(window);
   auto face = std::make_shared<QtWindow>(settings->label, window);
   window->set_face(face);
@@ -147,6 +146,7 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
 }
 
 void QtWindowSystem::shutdown() {
+  guard_engine_start(false);
   if (!app_) return;
   for (MainWindow* window : windows_) window->drain_page();
   // Pages before their profile, the profile before the application.
