@@ -45,6 +45,10 @@ class Application final : public AppHandle {
   // current event; after it ended, the windows are released and the process ends at once.
   void request_exit(int status) override;
   void post_to_main(std::function<void()> task) override;
+  // The window system keeps the icon alive itself; the application holds nothing of it.
+  Result<std::shared_ptr<TrayIcon>> create_tray(TraySettings settings) override {
+    return system_.create_tray(std::move(settings));
+  }
 
   // Sets the services up in order; the first failure is returned. Stops early when a service asked to exit.
   Status setup_services();

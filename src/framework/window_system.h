@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "framework/invocation.h"
+#include "framework/tray.h"
 #include "framework/window.h"
 
 namespace corvela::manifest {
@@ -43,6 +44,11 @@ class WindowSystem {
   // Creates the window with this label from the manifest and loads its first page.
   virtual Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
                                                         WindowHooks hooks) = 0;
+  // Creates a tray icon on the running display (main thread, loop running).
+  virtual Result<std::shared_ptr<TrayIcon>> create_tray(TraySettings settings) {
+    (void)settings;
+    return std::unexpected(std::string("this window system has no tray"));
+  }
   // Releases the windows, web views and engine once the loop has ended.
   virtual void shutdown() = 0;
   // The version of the toolkit behind the windows, as "ruzudev:app|framework_version" answers it.

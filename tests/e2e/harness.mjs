@@ -20,9 +20,12 @@
 //   dirs        folders from makeDirs() to use instead of fresh ones (a second start on the same profile);
 //               folders passed in are not removed by stop()
 //   waitForPage false to return as soon as the process runs (no page attach)
+//   beforeStart async ({display, dirs}) => ({stop}) run once Xvfb is up and before the program starts (a
+//               tray host, for example); the stop() it gives runs in app.stop(), after the program ended
 //   timeoutMs   how long start-up may take (default 30 s)
 // App:
-//   app.pid, app.display (":N"), app.dirs {root, home, config, data, cache, runtime}, app.stderr (text so far)
+//   app.pid, app.display (":N"), app.dirs {root, home, config, data, cache, runtime}, app.stderr (text so far),
+//   app.xvfb {display, framebuffer}
 //   await app.evaluate(js)               value of a JS expression in the page (promises awaited)
 //   await app.invoke(cmd, args)          window.ruzudev.core.invoke(cmd, args) -> {ok, value} or {ok:false, error};
 //                                        args are sent as JSON (omit for none)
@@ -228,7 +231,8 @@ async function xwininfo(display, id) {
 }
 
 class App {
-  constructor({ child, xvfb, dirs, ownDirs, port }) {
+  constructor({ child, xvfb, dirs, ownDirs, port, before }) {
+    this.before = before;
     this.child = child;
     this.xvfb = xvfb;
     this.display = xvfb.display;
@@ -335,6 +339,7 @@ class App {
   async stop() {
     if (this.cdp) this.cdp.close();
     await stopChild(this.child);
+    if (this.before?.stop) await this.before.stop();
     await this.xvfb.stop();
     if (this.ownDirs) removeDirs(this.dirs);
   }
@@ -346,12 +351,20 @@ export async function startApp(options = {}) {
   const ownDirs = !options.dirs;
   const dirs = options.dirs ?? makeDirs();
   const xvfb = await startXvfb(mkdtempSync(join(dirs.root, 'fb-')));
+  let before = null;
+  try {
+    if (options.beforeStart) before = await options.beforeStart({ display: xvfb.display, dirs });
+  } catch (e) {
+    await xvfb.stop();
+    if (ownDirs) removeDirs(dirs);
+    throw e;
+  }
   const port = await freePort();
   const env = baseEnv(dirs, { DISPLAY: xvfb.display, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`, ...options.env });
   const executable = appPath();
   if (!existsSync(executable)) throw new Error(`no program at ${executable} (set CORVELA_APP)`);
   const child = spawn(executable, options.args ?? [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  const app = new App({ child, xvfb, dirs, ownDirs, port });
+  const app = new App({ child, xvfb, dirs, ownDirs, port, before });
   if (options.waitForPage === false) return app;
   try {
     await app.attach(deadline);

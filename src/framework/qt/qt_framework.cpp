@@ -17,6 +17,7 @@
 #include "framework/qt/main_window.h"
 #include "framework/qt/qt_window_system.h"
 #include "framework/qt/scheme_handler.h"
+#include "framework/qt/tray_qt.h"
 
 namespace corvela::framework::qt {
 
@@ -145,6 +146,10 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
   return std::shared_ptr<Window>(face);
 }
 
+Result<std::shared_ptr<TrayIcon>> QtWindowSystem::create_tray(TraySettings settings) {
+  return qt::create_tray(std::move(settings));
+}
+
 void QtWindowSystem::shutdown() {
   guard_engine_start(false);
   if (!app_) return;
@@ -155,6 +160,7 @@ void QtWindowSystem::shutdown() {
     delete window;
   }
   windows_.clear();
+  release_trays();
   delete profile_;
   profile_ = nullptr;
   scheme_.reset();

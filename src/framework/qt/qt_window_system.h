@@ -31,6 +31,7 @@ class QtWindowSystem final : public WindowSystem {
   void post(std::function<void()> task) override;
   Result<std::shared_ptr<Window>> create_window(const manifest::Manifest& manifest, std::string_view label,
                                                 WindowHooks hooks) override;
+  Result<std::shared_ptr<TrayIcon>> create_tray(TraySettings settings) override;
   void shutdown() override;
   std::string framework_version() const override;
 
