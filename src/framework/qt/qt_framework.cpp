@@ -93,17 +93,19 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
 
   const std::string& identifier = manifest.identity.identifier;
   profile_ = new QWebEngineProfile(QString::fromLatin1(kProfileName));
-  profile_->setPersistentStoragePath(QDir(user_folder(QStandardPaths::GenericDataLocation, identifier)).filePath(QStringLiteral("webview")));
-  profile_->setCachePath(QDir(user_folder(QStandardPaths::GenericCacheLocation, identifier)).filePath(QStringLiteral("webview")));
+  profile_->setPersistentStoragePath(
+      QDir(user_folder(QStandardPaths::GenericDataLocation, identifier)).filePath(QStringLiteral("webview")));
+  profile_->setCachePath(
+      QDir(user_folder(QStandardPaths::GenericCacheLocation, identifier)).filePath(QStringLiteral("webview")));
   profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   scheme_ = std::make_unique<LocalSchemeHandler>(manifest.assets);
   profile_->installUrlSchemeHandler(kLocalScheme, scheme_.get());
 
-  icon_file_ = manifest.window_icon.file;
-  icon_warning_ = manifest.window_icon.load_warning;
-  const QIcon icon(QStringLiteral(":/icons/%1").arg(QString::fromStdString(icon_file_)));
+  // The window's icon (and the tray's) is the manifest's PNG, compiled in as a resource.
+  const std::string& icon_file = manifest.window_icon.file;
+  const QIcon icon(QStringLiteral(":/icons/%1").arg(QString::fromStdString(icon_file)));
   if (icon.isNull()) {
-    const std::string text = manifest::icon_load_warning(manifest.window_icon, "no icon " + icon_file_ + " in the resources");
+    const std::string text = manifest::icon_load_warning(manifest.window_icon, "no icon " + icon_file + " in the resources");
     qWarning("%s", text.c_str());
   } else {
     QApplication::setWindowIcon(icon);

@@ -50,8 +50,6 @@ class QtWindowSystem final : public WindowSystem {
   std::vector<MainWindow*> windows_;
   std::string invoke_key_;
   QString bridge_script_;
-  std::string icon_file_;
-  std::string icon_warning_;
 };
 
 }  // namespace corvela::framework::qt
