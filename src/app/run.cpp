@@ -13,6 +13,7 @@
 #include "services/services.h"
 #include "shell/app_quit_flag.h"
 #include "shell/close_to_tray.h"
+#include "shell/tray.h"
 
 namespace corvela::app {
 
@@ -24,22 +25,15 @@ void write_line(std::string_view head, std::string_view tail = "") {
   std::fflush(stderr);
 }
 
-// A second start of the program hands over to this one. The tray brings window `main` to the front here
-// once it lands; until then the second start only ends itself.
-void on_second_instance(framework::AppHandle&, const std::vector<std::string>&, const std::string&) {}
-
-// Builds the tray once the tray issue lands; until then there is nothing to set up.
-framework::Status setup_hook(framework::AppHandle&) { return {}; }
-
 }  // namespace
 
 void register_application(framework::Builder& builder) {
   builder.manage(std::make_shared<shell::AppQuitFlag>());
-  builder.service(services::single_instance_service(on_second_instance));
+  builder.service(services::single_instance_service(shell::on_second_instance));
   builder.service(services::autostart_service({"--autostart"}));
   // ".window-state.json", every part of the state saved and restored, no window left out.
   builder.service(services::window_state_service(services::WindowStateSettings{}));
-  builder.setup(setup_hook);
+  builder.setup(shell::setup_tray);
   builder.on_window_event(
       [](framework::Window& window, framework::WindowEvent& event, framework::AppHandle& app) {
         shell::handle_window_event(window, event, app);

@@ -75,6 +75,15 @@ class FakeWindowSystem final : public framework::WindowSystem {
     return std::shared_ptr<framework::Window>(window);
   }
   void shutdown() override { calls.push_back("shutdown"); }
+  // Records the tray's settings (the setup hook builds one); fails with tray_failure when set.
+  framework::Result<std::shared_ptr<framework::TrayIcon>> create_tray(framework::TraySettings settings) override {
+    calls.push_back("create_tray");
+    if (tray_failure) return std::unexpected(*tray_failure);
+    trays.push_back(std::move(settings));
+    return std::make_shared<FakeTrayIcon>("tray-" + std::to_string(trays.size()));
+  }
+  std::vector<framework::TraySettings> trays;
+  std::optional<std::string> tray_failure;
   std::string framework_version() const override { return "6.4.2"; }
 
   // Sends an invocation as the page's bridge would and gives its outcome (ok=false, body "<unsettled>"
