@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git openssl
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libgl-dev libxcb1-dev
   nlohmann-json3-dev libasio-dev libicu-dev libbrotli-dev brotli libcups2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   cups cups-client cups-bsd
+  iproute2 util-linux
   xvfb xauth x11-utils xdotool trayer dbus-x11 fonts-dejavu-core
   chromium
 )

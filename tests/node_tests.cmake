@@ -7,7 +7,7 @@ endif()
 file(GLOB launcher_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/launcher/*.test.mjs)
 foreach(test_file IN LISTS launcher_tests)
   get_filename_component(name ${test_file} NAME_WE)
-  add_test(NAME launcher_${name} COMMAND ${NODE_EXECUTABLE} --test ${test_file}
+  add_test(NAME launcher_${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/loopback_only.sh ${NODE_EXECUTABLE} --test ${test_file}
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(launcher_${name} PROPERTIES LABELS launcher
     ENVIRONMENT "CORVELA_LAUNCHER_PAGE=${PROJECT_BINARY_DIR}/dist/index.html;CORVELA_CLOUD_HOST=${CORVELA_CLOUD_HOST}")
@@ -17,7 +17,7 @@ if(TARGET corvela-up-plus-desktop)
   file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.test.mjs)
   foreach(test_file IN LISTS e2e_tests)
     get_filename_component(name ${test_file} NAME_WE)
-    add_test(NAME e2e_${name} COMMAND ${NODE_EXECUTABLE} --test ${test_file}
+    add_test(NAME e2e_${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/loopback_only.sh ${NODE_EXECUTABLE} --test ${test_file}
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
     set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT 300
       ENVIRONMENT "CORVELA_APP=$<TARGET_FILE:corvela-up-plus-desktop>;CORVELA_BUILD_DIR=${PROJECT_BINARY_DIR};CORVELA_CLOUD_HOST=${CORVELA_CLOUD_HOST}")
