@@ -25,19 +25,17 @@ void bring_to_front(framework::Window& window) {
   (void)window.set_focus();
 }
 
-// Whether the program is registered to start with the session; an unanswerable query counts as "no".
-bool registered(const std::shared_ptr<services::Autostart>& service) {
-  if (!service || !service->is_enabled) return false;
-  const std::expected<bool, std::string> answer = service->is_enabled();
-  return answer.value_or(false);
-}
-
-// The registration query, or nothing when it cannot be answered.
+// Whether the program is registered to start with the session, or nothing when that cannot be answered.
 std::optional<bool> query_registration(const std::shared_ptr<services::Autostart>& service) {
   if (!service || !service->is_enabled) return std::nullopt;
   const std::expected<bool, std::string> answer = service->is_enabled();
   if (!answer) return std::nullopt;
   return *answer;
+}
+
+// An unanswerable query counts as "not registered".
+bool registered(const std::shared_ptr<services::Autostart>& service) {
+  return query_registration(service).value_or(false);
 }
 
 void open_entry(AppHandle& app, const std::shared_ptr<CheckItem>&) { show_main_window(app); }

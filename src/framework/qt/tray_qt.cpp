@@ -1,5 +1,6 @@
 #include "framework/qt/tray_qt.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>

@@ -7,6 +7,7 @@
 #include <deque>
 #include <expected>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
