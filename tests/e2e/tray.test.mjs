@@ -169,7 +169,7 @@ async function choose(app, opened, row) {
 }
 
 async function hide(app) {
-  await app.requestClose();
+  assert.deepEqual(await app.invoke('hide_to_tray'), { ok: true, value: true });
   await app.waitFor(async () => !(await app.window()).mapped);
 }
 
