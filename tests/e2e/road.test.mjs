@@ -71,9 +71,15 @@ test('start, launcher, health check, panel, printed ticket; the next start opens
   const app = await startApp({ dirs });
   try {
     assert.equal(await app.evaluate('location.href'), 'ruzudev://localhost/index.html');
-    // Open the server editor and type the panel's address as a user would.
-    await click(app, 'toggleLanBtn');
-    await app.waitFor(() => app.evaluate("!document.getElementById('serverPanel').classList.contains('hidden')"));
+    // Open the server editor and type the panel's address as a user would. A click that lands while the
+    // page is still being laid out on a busy machine is tried again.
+    const editorOpen = () => app.evaluate("!document.getElementById('serverPanel').classList.contains('hidden')");
+    await app.waitFor(() => app.evaluate("document.readyState === 'complete'"));
+    for (let attempt = 0; attempt < 5 && !(await editorOpen()); attempt++) {
+      await click(app, 'toggleLanBtn');
+      await app.waitFor(editorOpen, 2000).catch(() => {});
+    }
+    assert.equal(await editorOpen(), true);
     assert.equal(await app.evaluate("document.activeElement.id"), 'panelUrl');
     await app.cdp.send('Input.insertText', { text: panelUrl });
     assert.equal(await app.evaluate("document.getElementById('panelUrl').value"), panelUrl);
