@@ -1,30 +1,13 @@
 // What the launcher does with the host's answer: open the panel, count down
 // and retry, or hand a refused address back to the user.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  CHECKING_TITLE, COUNTDOWN_PREFIX, DEFAULT_URL, launchBrowser, openLauncher, startServer,
+  CHECKING_TITLE, COUNTDOWN_PREFIX, DEFAULT_URL, launcherSuite,
 } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startServer()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withLauncher(options, body) {
-  const launcher = await openLauncher(browser, server, options);
-  try {
-    await body(launcher);
-    assert.deepEqual(launcher.errors, []);
-  } finally {
-    await launcher.close();
-  }
-}
+const suite = launcherSuite();
+const { withLauncher } = suite;
 
 const countdownTitle = (seconds) => `${COUNTDOWN_PREFIX}${seconds}s`;
 const unreachable = (error) => ({ ok: false, host: '127.0.0.1', port: 9, latencyMs: 3000, error });
@@ -40,7 +23,7 @@ const ADDRESS_ERRORS = [
 
 describe('a reachable server', () => {
   test('shows the latency and replaces the launcher with the panel 200 ms later', async () => {
-    const target = `${server.origin}/panel`;
+    const target = `${suite.server.origin}/panel`;
     await withLauncher({ stored: target }, async ({ page, host, status }) => {
       const call = await host.nextCall();
       await call.resolve({ ok: true, host: '127.0.0.1', port: 80, latencyMs: 12, error: null });
@@ -51,7 +34,7 @@ describe('a reachable server', () => {
 
       const historyBefore = await page.evaluate(() => history.length);
       await page.clock.runFor(199);
-      assert.equal(page.url(), server.launcherUrl());
+      assert.equal(page.url(), suite.server.launcherUrl());
       await page.clock.runFor(1);
       await page.waitForURL(target);
       assert.equal(await page.evaluate(() => history.length), historyBefore, 'no history entry added');
@@ -70,7 +53,7 @@ describe('a reachable server', () => {
 
 describe('an unreachable server', () => {
   test('counts down from 5s to 1s, then checks the same address again, for as long as it fails', async () => {
-    const target = `${server.origin}/panel`;
+    const target = `${suite.server.origin}/panel`;
     await withLauncher({ stored: target }, async ({ page, host, status, invokeLog }) => {
       for (let round = 1; round <= 2; round += 1) {
         await (await host.nextCall()).resolve(unreachable('connection refused (os error 111)'));
@@ -94,7 +77,7 @@ describe('an unreachable server', () => {
   });
 
   test('a recheck that succeeds opens the panel', async () => {
-    const target = `${server.origin}/panel`;
+    const target = `${suite.server.origin}/panel`;
     await withLauncher({ stored: target }, async ({ page, host }) => {
       await (await host.nextCall()).resolve(unreachable('connection timed out'));
       await page.clock.runFor(5000);
@@ -232,7 +215,7 @@ describe('answers of any shape', () => {
 
 describe('one check at a time', () => {
   test('clicks and Enter during a check are ignored, and the answer is still handled', async () => {
-    const target = `${server.origin}/panel`;
+    const target = `${suite.server.origin}/panel`;
     await withLauncher({ stored: target }, async ({ page, host, status, invokeLog, storedUrl }) => {
       const call = await host.nextCall();
       await page.click('#toggleLanBtn');
@@ -300,7 +283,7 @@ describe('opening the editor', () => {
       await page.clock.runFor(100);
       await page.click('#toggleLanBtn');
       await page.clock.runFor(60_000);
-      assert.equal(page.url(), server.launcherUrl());
+      assert.equal(page.url(), suite.server.launcherUrl());
       assert.equal((await status()).title, 'Conectado (8 ms) · Abriendo...');
     });
   });

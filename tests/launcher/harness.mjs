@@ -1,11 +1,13 @@
 // Shared fixture of the launcher tests: the generated page, a loopback server
 // that serves it, Debian's Chromium, and a stand-in for the host bridge that
 // lets each test decide what check_server_health answers.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -248,3 +250,26 @@ export function readStatus(page) {
 
 export const COUNTDOWN_PREFIX = 'Sin conexión a internet — Reintentando automáticamente en ';
 export const CHECKING_TITLE = 'Verificando conexión con el servidor...';
+
+// One browser and one page server for a test file, opened before its tests and closed after them;
+// withLauncher(options, body) runs body on a fresh launcher page and checks that the page raised no error.
+export function launcherSuite() {
+  const suite = { browser: null, server: null };
+  before(async () => {
+    [suite.browser, suite.server] = await Promise.all([launchBrowser(), startServer()]);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  suite.withLauncher = async (options, body) => {
+    const launcher = await openLauncher(suite.browser, suite.server, options);
+    try {
+      await body(launcher);
+      assert.deepEqual(launcher.errors, []);
+    } finally {
+      await launcher.close();
+    }
+  };
+  return suite;
+}

@@ -1,27 +1,10 @@
 // The server editor and the stored address: what is checked and what is kept.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { COUNTDOWN_PREFIX, DEFAULT_URL, launchBrowser, openLauncher, startServer } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { COUNTDOWN_PREFIX, DEFAULT_URL, launcherSuite } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startServer()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withLauncher(options, body) {
-  const launcher = await openLauncher(browser, server, options);
-  try {
-    await body(launcher);
-    assert.deepEqual(launcher.errors, []);
-  } finally {
-    await launcher.close();
-  }
-}
+const suite = launcherSuite();
+const { withLauncher } = suite;
 
 const ACTIONS = [
   ['the connect button', (page) => page.click('#connectBtn')],
@@ -110,7 +93,7 @@ describe('the stored address', () => {
       await (await host.nextCall()).reject(message);
       assert.equal(await storedUrl(), refused);
 
-      await page.goto(server.launcherUrl());
+      await page.goto(suite.server.launcherUrl());
       const again = await host.nextCall();
       assert.deepEqual(again.args, { url: refused });
       await again.reject(message);

@@ -1,34 +1,17 @@
 // How the launcher starts: which address it checks, manual mode, how it finds
 // the host bridge, and what it does without one or without local storage.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  CHECKING_TITLE, DEFAULT_URL, STORAGE_KEY, launchBrowser, openLauncher, startServer,
+  CHECKING_TITLE, DEFAULT_URL, STORAGE_KEY, launcherSuite,
 } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startServer()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function withLauncher(options, body) {
-  const launcher = await openLauncher(browser, server, options);
-  try {
-    await body(launcher);
-    assert.deepEqual(launcher.errors, []);
-  } finally {
-    await launcher.close();
-  }
-}
+const suite = launcherSuite();
+const { withLauncher } = suite;
 
 describe('normal start', () => {
   test('checks the stored address, trimmed, and shows it while checking', async () => {
-    const stored = `${server.origin}/panel`;
+    const stored = `${suite.server.origin}/panel`;
     await withLauncher({ stored: `  ${stored}\n` }, async ({ host, page, status }) => {
       const call = await host.nextCall();
       assert.equal(call.command, 'check_server_health');
@@ -119,7 +102,7 @@ describe('manual mode', () => {
         await page.clock.runFor(5000);
         assert.deepEqual((await host.nextCall()).args, { url: 'http://10.0.0.7:3000/panel' });
         // Enter must not have reloaded the page: it is still the same document.
-        assert.equal(page.url(), server.launcherUrl('?manual=1'));
+        assert.equal(page.url(), suite.server.launcherUrl('?manual=1'));
       });
     });
   }
@@ -136,7 +119,7 @@ describe('host bridge lookup', () => {
   }
 
   test('outside the host the page opens the address after 200 ms without a check', async () => {
-    const stored = `${server.origin}/panel`;
+    const stored = `${suite.server.origin}/panel`;
     await withLauncher({ bridge: 'none', stored }, async ({ page, status, invokeLog, errors }) => {
       assert.deepEqual(await invokeLog(), []);
       const shown = await status();
@@ -144,7 +127,7 @@ describe('host bridge lookup', () => {
       assert.equal(shown.title, 'Conectado · Abriendo...');
       assert.equal(shown.detail, stored);
       await page.clock.runFor(199);
-      assert.equal(page.url(), server.launcherUrl());
+      assert.equal(page.url(), suite.server.launcherUrl());
       const historyBefore = await page.evaluate(() => history.length);
       await page.clock.runFor(1);
       await page.waitForURL(stored);

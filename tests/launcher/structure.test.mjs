@@ -1,20 +1,12 @@
 // The document itself: self-contained, Spanish, with the elements, texts and
 // looks that the host and the users rely on.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  CLOUD_HOST, DEFAULT_URL, VIEWPORT, launchBrowser, launcherHtml, openLauncher, startServer,
+  CLOUD_HOST, DEFAULT_URL, VIEWPORT, launcherHtml, openLauncher, launcherSuite,
 } from './harness.mjs';
 
-let browser;
-let server;
-before(async () => {
-  [browser, server] = await Promise.all([launchBrowser(), startServer()]);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = launcherSuite();
 
 // In document order. A null class means "no class attribute".
 const ELEMENTS = [
@@ -46,9 +38,9 @@ const ELEMENTS = [
 
 async function staticPage() {
   // Scripts off: the document as written, before the launcher changes it.
-  const context = await browser.newContext({ javaScriptEnabled: false, viewport: VIEWPORT });
+  const context = await suite.browser.newContext({ javaScriptEnabled: false, viewport: VIEWPORT });
   const page = await context.newPage();
-  await page.goto(server.launcherUrl());
+  await page.goto(suite.server.launcherUrl());
   return { page, close: () => context.close() };
 }
 
@@ -78,7 +70,7 @@ describe('the document', () => {
   });
 
   test('loads nothing but itself', async () => {
-    const launcher = await openLauncher(browser, server, { bridge: 'none', goto: false });
+    const launcher = await openLauncher(suite.browser, suite.server, { bridge: 'none', goto: false });
     try {
       const requested = [];
       launcher.page.on('request', (request) => requested.push(request.url()));
