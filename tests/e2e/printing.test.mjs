@@ -49,15 +49,9 @@ test('print_escpos_silent prints a text ticket with the drawer pulse; open_cash_
   const app = await startApp({ env: { CUPS_SERVER: '/nonexistent/corvela-cups.sock', IPP_PORT: '1' } });
   t.after(() => app.stop());
 
-  const placeholder = (r) => !r.ok && /: (TODO|no disponible)$/.test(r.error);
   const printed = await app.invoke('print_escpos_silent', {
     req: { mode: 'tcp', printerIp: ' 127.0.0.1 ', printerPort: printer.port, text: 'Año ¿Sí?', openDrawer: true },
   });
-  if (placeholder(printed)) {
-    t.skip(`the print commands are not wired into the dispatcher yet (${printed.error})`);
-    return;
-  }
-
   const expected = ticket('Ano  Si?', true);
   assert.deepEqual(printed, {
     ok: true,

@@ -75,15 +75,8 @@ test('read_scale_weight reads a Mettler frame from the serial port; list_serial_
   const app = await startApp({ env: { CORVELA_SYSFS_ROOT: sysfs.sys, CORVELA_DEV_ROOT: sysfs.dev } });
   t.after(() => app.stop());
 
-  // Until the commands are wired into the dispatcher they answer with a placeholder; nothing to test then.
-  const placeholder = (r) => !r.ok && /: (TODO|no disponible)$/.test(r.error);
   const bad = await app.invoke('read_scale_weight', { req: [scale.port] });
   const ports = await app.invoke('list_serial_ports');
-  if (placeholder(bad) || placeholder(ports)) {
-    t.skip(`the scale commands are not wired into the dispatcher yet (${bad.error}; ${ports.error})`);
-    return;
-  }
-
   // A request that does not decode never reaches the port.
   assert.deepEqual(bad, {
     ok: false,
