@@ -21,8 +21,10 @@ TaskRuntime::~TaskRuntime() {
 }
 
 TaskRuntime& TaskRuntime::global() {
-  static TaskRuntime runtime;
-  return runtime;
+  // Never destroyed: the program's exit must not wait for a name lookup still running on the blocking pool.
+  // Replies settled that late find the event loop gone and are dropped.
+  static TaskRuntime* const runtime = new TaskRuntime;
+  return *runtime;
 }
 
 void TaskRuntime::spawn(std::function<void()> task) {

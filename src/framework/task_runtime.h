@@ -20,7 +20,7 @@ class TaskRuntime {
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;
 
-  // The process-wide runtime, started on first use.
+  // The process-wide runtime, started on first use and never destroyed.
   static TaskRuntime& global();
 
   // Runs task on a worker thread; nothing awaits it. An exception that escapes it is swallowed.
