@@ -1,5 +1,6 @@
 #include "bridge/dispatcher.h"
 
+#include <exception>
 
 #include "bridge/commands.h"
 #include "framework/arguments.h"
@@ -102,10 +103,18 @@ bool dispatch_command(Invocation& invocation, const CommandBodies& bodies, frame
     return true;
   }
   // check_server_health: the whole invocation becomes one task that settles its own reply; nothing awaits it.
-  runtime.spawn([invocation = std::move(invocation), entry, &bodies, &runtime]() mutable {
-    auto url = take<std::string>(invocation, *entry, decode_text);
-    if (!url) return invocation.reply.reject(url.error());
-    bodies.check_server_health(std::move(*url), runtime, invocation.reply);
+  // The body is copied into the task, which may outlive the table it came from.
+  runtime.spawn([invocation = std::move(invocation), entry, check = bodies.check_server_health, &runtime]() mutable {
+    try {
+      auto url = take<std::string>(invocation, *entry, decode_text);
+      if (!url) return invocation.reply.reject(url.error());
+      check(std::move(*url), runtime, invocation.reply);
+    } catch (const std::exception& e) {
+      // A reply left unsettled would keep the page waiting for ever.
+      invocation.reply.reject(std::string("Error verificando conectividad con el servidor: ") + e.what());
+    } catch (...) {
+      invocation.reply.reject("Error verificando conectividad con el servidor: fallo desconocido");
+    }
   });
   return true;
 }

@@ -52,6 +52,9 @@ void Application::request_exit(int status) {
     return;
   }
   if (loop_ended_) {
+    // The teardown already under way ends the process; starting a second one from inside it would free what
+    // the first is still using.
+    if (shutdown_started_) return;
     // Nothing can take the request any more: release what is held and end here.
     windows_.clear();
     system_.shutdown();
@@ -139,6 +142,11 @@ void Application::invoke(Invocation invocation) {
   const Reply reply = invocation.reply;
   const std::string command = invocation.command;
   try {
+    if (loop_ended_) {
+      // Calls still queued when the loop ended find the services' exit work done; nothing may run now.
+      reply.reject("command " + command + " refused: the application is exiting");
+      return;
+    }
     if (registrations_.access_gate) {
       if (std::optional<std::string> refusal = registrations_.access_gate(invocation)) {
         reply.reject(std::move(*refusal));

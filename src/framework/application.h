@@ -59,6 +59,8 @@ class Application final : public AppHandle {
   void on_ready(const manifest::Manifest& manifest);
   // After the loop: the services' exit work, in order.
   void run_exit_work();
+  // Marks the teardown of the window system as begun; exit requests from then on change nothing.
+  void begin_shutdown() { shutdown_started_ = true; }
 
   // One page invocation, on the main thread.
   void invoke(Invocation invocation);
@@ -78,6 +80,7 @@ class Application final : public AppHandle {
   std::optional<int> exit_status_;
   bool loop_running_ = false;
   bool loop_ended_ = false;
+  bool shutdown_started_ = false;  // the window system is being torn down; the process is on its way out
   bool start_failed_ = false;
   // Cleared when the loop ends, so that a task still queued then is dropped.
   std::shared_ptr<std::atomic<bool>> accepting_posts_ = std::make_shared<std::atomic<bool>>(true);

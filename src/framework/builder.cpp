@@ -47,6 +47,7 @@ std::expected<int, std::string> Builder::run(const manifest::Manifest& manifest,
   app.set_loop_running(true);
   const int status = system.exec([&app, &manifest] { app.on_ready(manifest); });
   app.run_exit_work();
+  app.begin_shutdown();
   system.shutdown();
   return status;
 }

@@ -12,13 +12,10 @@
 
 namespace corvela::services {
 
-// The argument under `key`, or nothing when the payload has no such member (a byte payload has none).
-const json::Value* find_argument(const framework::Invocation& invocation, std::string_view key);
-
 // A required text argument.
 std::expected<std::string, std::string> take_text(const framework::Invocation& invocation, std::string_view command,
                                                   std::string_view key);
-// An optional unsigned 32-bit argument; absent and null are nothing.
+// An optional unsigned 32-bit argument; a missing member and null are nothing, a byte payload is refused.
 std::expected<std::optional<std::uint32_t>, std::string> take_optional_u32(const framework::Invocation& invocation,
                                                                            std::string_view command,
                                                                            std::string_view key);

@@ -99,18 +99,18 @@ std::expected<SavedWindowRecord, std::string> record_of(Window& window, SavedSta
     record.x = position->x;
     record.y = position->y;
   }
-  struct Part {
+  struct StatePart {
     SavedStateMask bit;
     framework::Result<bool> (Window::*query)();
     bool SavedWindowRecord::*field;
   };
-  constexpr Part parts[] = {
+  constexpr StatePart parts[] = {
       {kStateMaximized, &Window::is_maximized, &SavedWindowRecord::maximized},
       {kStateVisible, &Window::is_visible, &SavedWindowRecord::visible},
       {kStateDecorations, &Window::is_decorated, &SavedWindowRecord::decorated},
       {kStateFullscreen, &Window::is_fullscreen, &SavedWindowRecord::fullscreen},
   };
-  for (const Part& part : parts) {
+  for (const StatePart& part : parts) {
     if (!(flags & part.bit)) continue;
     auto answer = (window.*part.query)();
     if (!answer) return std::unexpected(answer.error());

@@ -24,7 +24,7 @@
 //               tray host, for example); the stop() it gives runs in app.stop(), after the program ended
 //   timeoutMs   how long start-up may take (default 30 s)
 // App:
-//   app.pid, app.display (":N"), app.dirs {root, home, config, data, cache, runtime}, app.stderr (text so far),
+//   app.pid, app.display (":N"), app.dirs {root, home, config, configDirs, data, cache, runtime}, app.stderr (text so far),
 //   app.xvfb {display, framebuffer}
 //   await app.evaluate(js)               value of a JS expression in the page (promises awaited)
 //   await app.invoke(cmd, args)          window.ruzudev.core.invoke(cmd, args) -> {ok, value} or {ok:false, error};
@@ -70,11 +70,14 @@ export function makeDirs() {
     root,
     home: join(root, 'home'),
     config: join(root, 'config'),
+    configDirs: join(root, 'xdg'),
     data: join(root, 'data'),
     cache: join(root, 'cache'),
     runtime: join(root, 'runtime'),
   };
-  for (const d of [dirs.home, dirs.config, dirs.data, dirs.cache, dirs.runtime]) mkdirSync(d, { recursive: true });
+  for (const d of [dirs.home, dirs.config, dirs.configDirs, dirs.data, dirs.cache, dirs.runtime]) {
+    mkdirSync(d, { recursive: true });
+  }
   chmodSync(dirs.runtime, 0o700);
   return dirs;
 }
@@ -144,6 +147,8 @@ export function baseEnv(dirs, extra = {}) {
     LANG: 'C.UTF-8',
     HOME: dirs.home,
     XDG_CONFIG_HOME: dirs.config,
+    // The machine-wide autostart folder too, so no test ever reads or writes the machine's /etc/xdg.
+    XDG_CONFIG_DIRS: dirs.configDirs,
     XDG_DATA_HOME: dirs.data,
     XDG_CACHE_HOME: dirs.cache,
     XDG_RUNTIME_DIR: dirs.runtime,

@@ -180,12 +180,11 @@ describe('the tray of a running program', () => {
   let dirs;
   let icon;
   before(async () => {
+    // The harness makes the machine-wide start list a private folder too (dirs.configDirs), so registering
+    // never reaches /etc/xdg.
     dirs = makeDirs();
-    // The machine-wide start list is a private folder too: registering must not reach /etc/xdg.
-    mkdirSync(join(dirs.root, 'xdg'));
     app = await startApp({
       dirs,
-      env: { XDG_CONFIG_DIRS: join(dirs.root, 'xdg') },
       beforeStart: ({ display }) => startTrayer(display),
     });
     icon = await trayIcon(app.display);

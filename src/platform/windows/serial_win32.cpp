@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+
+#include <cwctype>
 #include <setupapi.h>
 
 #include <algorithm>
@@ -142,13 +144,28 @@ SerialPortKind kind_of(HDEVINFO set, SP_DEVINFO_DATA& info) {
   return UnknownPortKind{};
 }
 
+// "COM" (any case) followed by decimal digits.
+bool is_com_port_name(std::wstring_view name) {
+  if (name.size() < 4) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::towupper(name[i]) != L"COM"[i]) return false;
+  }
+  for (std::size_t i = 3; i < name.size(); ++i) {
+    if (name[i] < L'0' || name[i] > L'9') return false;
+  }
+  return true;
+}
+
 class Win32SerialPorts final : public SerialPorts {
  public:
   std::expected<std::unique_ptr<SerialPort>, SerialError> open(std::string_view name,
                                                                const SerialSettings& settings) override {
-    // "COM10" and above are only reachable through the device namespace.
+    // The name comes from a page: only a COM port name is taken, so no path (a UNC share among them) is ever
+    // opened. "COM10" and above are only reachable through the device namespace.
     std::wstring path = to_wide(name);
-    if (!path.starts_with(L"\\\\.\\")) path = L"\\\\.\\" + path;
+    if (path.starts_with(L"\\\\.\\")) path.erase(0, 4);
+    if (!is_com_port_name(path)) return std::unexpected(os_error(ERROR_FILE_NOT_FOUND));
+    path = L"\\\\.\\" + path;
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::unexpected(os_error(GetLastError()));
     auto port = std::make_unique<Win32Port>(handle);  // closes on every path from here

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "bridge/commands.h"
@@ -252,6 +253,16 @@ TEST_F(Dispatch, HealthChecksSettleIndependentlyWhileOtherCommandsAreAnswered) {
   EXPECT_EQ(second.wait().body, "\"https://b.example\"");
   EXPECT_EQ(first.count, 1);
   EXPECT_EQ(second.count, 1);
+}
+
+TEST_F(Dispatch, AHealthCheckThatThrowsStillSettlesItsReply) {
+  bodies_.check_server_health = [](std::string, framework::TaskRuntime&, framework::Reply) {
+    throw std::runtime_error("sin memoria");
+  };
+  auto outcome = call("check_server_health", R"({"url":"https://a.example"})");
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_FALSE(outcome->ok);
+  EXPECT_EQ(outcome->body, "Error verificando conectividad con el servidor: sin memoria");
 }
 
 TEST_F(Dispatch, HugeTicketTextIsDecoded) {

@@ -1,5 +1,7 @@
 // The application as the framework runs it, on a fake window system: the order of the start, its
 // failures, the invocation path and the window-event path, and the exit.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -176,6 +178,32 @@ class InvocationPath : public ::testing::Test {
   FakeWindowSystem system;
   std::vector<std::string> handled;
 };
+
+TEST(ExitPath, CallsAndExitRequestsThatArriveDuringTheTeardownChangeNothing) {
+  Builder builder;
+  int handled = 0;
+  builder.command_handler([&](Invocation& invocation) {
+    ++handled;
+    invocation.app->request_exit(0);
+    invocation.reply.resolve_json("null");
+    return true;
+  });
+  builder.on_window_event([](Window&, WindowEvent&, AppHandle& app) { app.request_exit(3); });
+  FakeWindowSystem system;
+  Outcome late;
+  system.while_running = [](FakeWindowSystem& s) { s.invoke("exit_ruzudev_app"); };
+  system.during_shutdown = [&](FakeWindowSystem& s) {
+    late = s.invoke("exit_ruzudev_app");  // a second exit queued behind the first
+    s.close_window();                     // an exit asked for from a window event
+  };
+  auto status = builder.run(the_manifest(), system);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(late.ok);
+  EXPECT_EQ(late.body, "command exit_ruzudev_app refused: the application is exiting");
+  EXPECT_EQ(std::count(system.calls.begin(), system.calls.end(), "shutdown"), 1);
+}
 
 TEST(InvocationNames, ANameNoHandlerTakesIsNotFoundAsSent) {
   for (const std::string name : {"Known", "known ", "unknown", ""}) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/invocation.h"
@@ -74,7 +75,12 @@ class FakeWindowSystem final : public framework::WindowSystem {
     hooks = std::move(window_hooks);
     return std::shared_ptr<framework::Window>(window);
   }
-  void shutdown() override { calls.push_back("shutdown"); }
+  // Runs during the teardown, as the real window system's last turns of its event loop do.
+  std::function<void(FakeWindowSystem&)> during_shutdown;
+  void shutdown() override {
+    calls.push_back("shutdown");
+    if (auto script = std::exchange(during_shutdown, nullptr)) script(*this);
+  }
   // Records the tray's settings (the setup hook builds one); fails with tray_failure when set.
   framework::Result<std::shared_ptr<framework::TrayIcon>> create_tray(framework::TraySettings settings) override {
     calls.push_back("create_tray");
