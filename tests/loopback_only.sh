@@ -14,4 +14,5 @@ if command -v unshare >/dev/null 2>&1 && command -v ip >/dev/null 2>&1; then
       ip link set lo up && exec "$@"' loopback_only "$@"
   fi
 fi
+echo "loopback_only: no private network namespace here; the test runs on the machine's own network" >&2
 exec "$@"

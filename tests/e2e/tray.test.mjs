@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -266,6 +267,38 @@ describe('the tray of a running program', () => {
     assert.deepEqual(mark(cleared), mark(before));
     await x(app.display, 'xdotool', 'key', 'Escape');
     await menuClosed(app.display, cleared.menu);
+  });
+
+  test('"Cambiar servidor" leaving a refused page never lends it the launcher\'s rights', async () => {
+    // A panel of a refused origin that calls a host command without pause, also while it is being left, and
+    // reports every call that was let through.
+    const admitted = [];
+    const server = createServer((req, res) => {
+      if (req.url.startsWith('/admitted')) admitted.push(req.url);
+      res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      res.end(`<!DOCTYPE html><html><body><script>
+        const call = () => window.ruzudev.core.invoke('get_ruzudev_hardware_info')
+          .then(() => navigator.sendBeacon('/admitted'), () => {});
+        setInterval(() => { for (let i = 0; i < 20; i++) call(); }, 1);
+        addEventListener('beforeunload', () => { for (let i = 0; i < 200; i++) call(); });
+        addEventListener('pagehide', () => { for (let i = 0; i < 200; i++) call(); });
+      </script></body></html>`);
+    });
+    await new Promise((r) => server.listen(0, '0.0.0.0', r));
+    try {
+      const refused = `http://127.0.0.2:${server.address().port}/panel`;
+      await app.evaluate(`location.href = ${JSON.stringify(refused)}`);
+      await app.waitFor(async () => (await app.evaluate('location.href').catch(() => '')) === refused, 15000);
+      await new Promise((r) => setTimeout(r, 300));
+      await choose(app, await rightClickMenu(app, icon), ROW.launcher);
+      await app.waitFor(async () => (await app.evaluate('location.href').catch(() => '')) ===
+        'ruzudev://localhost/index.html?manual=1', 15000);
+      await new Promise((r) => setTimeout(r, 500));
+      assert.deepEqual(admitted, []);
+      assert.equal(await app.evaluate("document.getElementById('heading').textContent"), 'Configurar Servidor POS');
+    } finally {
+      await new Promise((r) => server.close(r));
+    }
   });
 
   test('"Salir completamente" ends the program with status 0', async () => {
