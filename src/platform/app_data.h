@@ -9,8 +9,8 @@
 
 namespace corvela::platform {
 
-// Linux: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the XDG Base Directory
-// Specification's rule). Windows: FOLDERID_RoamingAppData. Fails with a description when neither can be had.
+// Linux: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config (the freedesktop.org base
+// directory rule). Windows: FOLDERID_RoamingAppData. Fails with a description when neither can be had.
 std::expected<std::filesystem::path, std::string> roaming_app_data_folder();
 
 // Replaces the file at `path` with `contents`: written to a temporary file in the same folder, flushed to

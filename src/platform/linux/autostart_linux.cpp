@@ -1,6 +1,5 @@
-// The start-with-session registry on Linux, over the XDG autostart folders (XDG Autostart Specification,
-// https://specifications.freedesktop.org/autostart-spec/, and the Desktop Entry Specification,
-// https://specifications.freedesktop.org/desktop-entry-spec/):
+// The start-with-session registry on Linux, over the freedesktop.org autostart folders and desktop entries
+// (https://specifications.freedesktop.org/autostart-spec/, https://specifications.freedesktop.org/desktop-entry-spec/):
 //
 // - The Run key of a hive is a folder named "autostart": for HKEY_CURRENT_USER inside $XDG_CONFIG_HOME
 //   (default ~/.config), for HKEY_LOCAL_MACHINE inside the first folder of $XDG_CONFIG_DIRS (default

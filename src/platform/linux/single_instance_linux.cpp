@@ -1,7 +1,7 @@
 // The single-instance facilities on Linux.
 //
 // Both names live in the user's runtime folder: $XDG_RUNTIME_DIR, which the session makes private to the
-// user (XDG Base Directory Specification); when it is unset, a folder "corvela-runtime-<uid>" in $TMPDIR
+// user (the freedesktop.org base directory rules); when it is unset, a folder "corvela-runtime-<uid>" in $TMPDIR
 // (default /tmp) that this code creates with mode 0700 and uses only while it is a real folder owned by the
 // user and closed to everyone else.
 //
