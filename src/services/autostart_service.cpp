@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "manifest/manifest.h"
+#include "platform/command_line.h"
 
 namespace corvela::services {
 
@@ -153,27 +154,7 @@ std::expected<std::string, std::string> build_run_command_line(std::string_view 
     }
   }
   std::string line = "\"" + std::string(path) + "\"";
-  for (const std::string& arg : arguments) {
-    line += ' ';
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
-      line += arg;
-      continue;
-    }
-    // A run of backslashes is doubled before a quote (which gets one more to escape it) and at the end.
-    line += '"';
-    std::size_t backslashes = 0;
-    for (const char c : arg) {
-      if (c == '\\') {
-        ++backslashes;
-        continue;
-      }
-      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-      backslashes = 0;
-      line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
-  }
+  for (const std::string& arg : arguments) line += " " + platform::quote_windows_argument(arg);
   return line;
 }
 

@@ -30,6 +30,7 @@
 
 #include "platform/app_data.h"
 #include "platform/autostart.h"
+#include "platform/command_line.h"
 
 namespace corvela::platform {
 
@@ -174,25 +175,6 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
   }
   if (in_arg) args.push_back(std::move(current));
   return args;
-}
-
-// The service's own quoting, for reading an entry back as the command line it was written from.
-std::string quote_windows_argument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-  std::string out = "\"";
-  std::size_t run = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
-      ++run;
-      continue;
-    }
-    out.append(c == '"' ? run * 2 + 1 : run, '\\');
-    run = 0;
-    out += c;
-  }
-  out.append(run * 2, '\\');
-  out += '"';
-  return out;
 }
 
 // Characters that make the Desktop Entry rules quote an argument.

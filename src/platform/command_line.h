@@ -1,0 +1,15 @@
+#pragma once
+// Windows command-line quoting, shared by the start-with-session entry that writes a command line and the
+// Linux layer that reads one back. Plain text work: no OS calls.
+
+#include <string>
+#include <string_view>
+
+namespace corvela::platform {
+
+// The argument as the Windows rules read it back: as it is when it is not empty and holds no blank, tab or
+// double quote; else in double quotes, a run of backslashes doubled before a quote (which gets one more)
+// and at the end.
+std::string quote_windows_argument(std::string_view arg);
+
+}  // namespace corvela::platform
