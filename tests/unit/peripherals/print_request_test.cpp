@@ -2,29 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "peripherals/decode_case.h"
+
 namespace corvela::peripherals {
 namespace {
 
 using json::Value;
 
-struct DecodeCase {
-  const char* name;
-  const char* req;    // JSON text of the value under `req`
-  const char* fault;  // expected fault text, or nullptr when the value decodes
-};
-
 class PrintRequestFaults : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(PrintRequestFaults, FirstFaultOnly) {
-  const DecodeCase& c = GetParam();
-  auto decoded = decode_print_request(Value::parse(c.req));
-  if (c.fault == nullptr) {
-    EXPECT_TRUE(decoded.has_value()) << decoded.error();
-  } else {
-    ASSERT_FALSE(decoded.has_value());
-    EXPECT_EQ(decoded.error(), c.fault);
-  }
-}
+TEST_P(PrintRequestFaults, FirstFaultOnly) { expect_decoding(GetParam(), decode_print_request); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrintRequestFaults,
@@ -77,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArrayTypeBeforeLength", R"(["tcp",5])", "invalid type: integer `5`, expected a string"},
         DecodeCase{"ArrayModeNull", R"([null,null,null,null,null,null,null,null])",
                    "invalid type: null, expected a string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    decode_case_name);
 
 TEST(PrintRequest, ArrayFormDecodesLikeTheObject) {
   auto from_array = decode_print_request(Value::parse(R"(["tcp",null,null,null,"Hola",null,true,2])"));

@@ -4,29 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "peripherals/decode_case.h"
+
 namespace corvela::peripherals {
 namespace {
 
 using json::Value;
 
-struct DecodeCase {
-  const char* name;
-  const char* req;    // JSON text of the value under `req`
-  const char* fault;  // expected fault text, or nullptr when the value decodes
-};
-
 class ScaleRequestFaults : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(ScaleRequestFaults, FirstFaultOnly) {
-  const DecodeCase& c = GetParam();
-  auto decoded = decode_read_scale_request(Value::parse(c.req));
-  if (c.fault == nullptr) {
-    EXPECT_TRUE(decoded.has_value()) << decoded.error();
-  } else {
-    ASSERT_FALSE(decoded.has_value());
-    EXPECT_EQ(decoded.error(), c.fault);
-  }
-}
+TEST_P(ScaleRequestFaults, FirstFaultOnly) { expect_decoding(GetParam(), decode_read_scale_request); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleRequestFaults,
@@ -67,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArrayFourBadElement", R"(["COM3","9600","METTLER",1])",
                    "invalid type: string \"9600\", expected u32"},
         DecodeCase{"ArrayTypeBeforeLength", R"([null])", "invalid type: null, expected a string"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    decode_case_name);
 
 TEST(ScaleRequest, MembersKeepTheirTextExactly) {
   auto object = decode_read_scale_request(Value::parse(R"({"port":" COM3 ","baudRate":115200,"protocol":" mettler"})"));
