@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "manifest/manifest.h"
-#include "url/utf8.h"
+#include "text/unicode_text.h"
 
 namespace corvela::services {
 
@@ -29,8 +29,8 @@ void hand_over(platform::InstanceSystem& system, const InstanceNames& names, fra
   }
   if (found) {
     system.allow_target_foreground();
-    HandOver message{url::to_valid_utf8(system.current_directory()), {}};
-    for (const std::string& arg : system.command_line_arguments()) message.arguments.push_back(url::to_valid_utf8(arg));
+    HandOver message{text::utf8_lossy(system.current_directory()), {}};
+    for (const std::string& arg : system.command_line_arguments()) message.arguments.push_back(text::utf8_lossy(arg));
     // Whether it arrived or not, this start is over; the first is not told of a failure.
     (void)system.send_copy_data(kHandOverNulSeparated, encode_hand_over(message), kHandOverTimeoutMs);
   }
@@ -77,7 +77,7 @@ std::optional<HandOver> decode_hand_over(std::uint32_t code, std::span<const std
   } else if (code != kHandOverNulSeparated) {
     return std::nullopt;
   }
-  std::vector<std::string> pieces = split(url::to_valid_utf8(text), separator);
+  std::vector<std::string> pieces = split(text::utf8_lossy(text), separator);
   HandOver message;
   message.working_directory = std::move(pieces.front());
   message.arguments.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
