@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <unicode/ustring.h>
 
 #include "text/unicode_text.h"
 
@@ -11,7 +10,6 @@ namespace corvela::peripherals {
 
 namespace {
 
-constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
 std::string win32_error(std::uint32_t error) { return "(Win32 error " + std::to_string(error) + ")"; }
 
@@ -110,24 +108,8 @@ std::expected<std::string, std::string> print_raw_spooler(const std::optional<st
   return name;
 }
 
-std::u16string to_spooler_text(std::string_view text) {
-  std::u16string out(text.size(), u'\0');  // never more UTF-16 units than UTF-8 bytes
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
-                       static_cast<std::int32_t>(text.size()), kReplacementCharacter, nullptr, &status);
-  out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<std::size_t>(length) : 0);
-  return out;
-}
+std::u16string to_spooler_text(std::string_view text) { return text::utf16_from_utf8(text); }
 
-std::string from_spooler_text(std::u16string_view text) {
-  std::string out(text.size() * 3, '\0');  // at most three UTF-8 bytes per UTF-16 unit
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
-                     static_cast<std::int32_t>(text.size()), kReplacementCharacter, nullptr, &status);
-  out.resize(U_SUCCESS(status) || status == U_STRING_NOT_TERMINATED_WARNING ? static_cast<std::size_t>(length) : 0);
-  return out;
-}
+std::string from_spooler_text(std::u16string_view text) { return text::utf8_from_utf16(text); }
 
 }  // namespace corvela::peripherals

@@ -4,6 +4,7 @@
 #include <unicode/casemap.h>
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 namespace corvela::text {
 
@@ -119,6 +120,26 @@ std::string to_upper(std::string_view text) {
   icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(valid.data(), static_cast<std::int32_t>(valid.size())), sink,
                             nullptr, status);
   if (U_FAILURE(status)) return valid;
+  return out;
+}
+
+std::u16string utf16_from_utf8(std::string_view text) {
+  std::u16string out(text.size(), u'\0');  // never more UTF-16 units than UTF-8 bytes
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
+                       static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  out.resize(U_FAILURE(status) ? 0 : static_cast<std::size_t>(length));
+  return out;
+}
+
+std::string utf8_from_utf16(std::u16string_view text) {
+  std::string out(text.size() * 3, '\0');  // at most three UTF-8 bytes per UTF-16 unit
+  std::int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
+                     static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  out.resize(U_FAILURE(status) ? 0 : static_cast<std::size_t>(length));
   return out;
 }
 

@@ -26,4 +26,8 @@ std::string to_upper(std::string_view text);
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
 std::string utf8_lossy(std::string_view bytes);
 
+// UTF-8 to UTF-16 and back, each invalid sequence (or unpaired surrogate) replaced by U+FFFD.
+std::u16string utf16_from_utf8(std::string_view text);
+std::string utf8_from_utf16(std::u16string_view text);
+
 }  // namespace corvela::text

@@ -36,7 +36,6 @@
 //   missing argument                                         87    ERROR_INVALID_PARAMETER
 
 #include <cups/cups.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <array>
@@ -49,6 +48,7 @@
 #include <vector>
 
 #include "platform/spooler.h"
+#include "text/unicode_text.h"
 
 namespace corvela::platform {
 
@@ -94,25 +94,10 @@ bool failed(ipp_status_t status) { return status > IPP_STATUS_OK_EVENTS_COMPLETE
 
 std::string to_utf8(const char16_t* text) {
   if (text == nullptr) return {};
-  std::int32_t units = 0;
-  while (text[units] != u'\0') ++units;
-  std::string out(static_cast<std::size_t>(units) * 3, '\0');
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text, units, 0xFFFD, nullptr, &status);
-  out.resize(U_FAILURE(status) ? 0 : static_cast<std::size_t>(length));
-  return out;
+  return text::utf8_from_utf16(std::u16string_view(text));
 }
 
-std::u16string to_utf16(std::string_view text) {
-  std::u16string out(text.size(), u'\0');
-  std::int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<std::int32_t>(out.size()), &length, text.data(),
-                       static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  out.resize(U_FAILURE(status) ? 0 : static_cast<std::size_t>(length));
-  return out;
-}
+std::u16string to_utf16(std::string_view text) { return text::utf16_from_utf8(text); }
 
 // One open printer: its own connection, so that two handles never share a request stream.
 struct OpenPrinter {
