@@ -57,6 +57,22 @@ const run = promisify(execFile);
 export const ARTIFACTS_DIR = join(here, 'artifacts');
 export const WINDOW_TITLE = 'Corvela Up+ POS';
 
+// Polls an async predicate until it gives something truthy, which it returns; throws after timeoutMs.
+export async function waitFor(predicate, timeoutMs = 10000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await predicate();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting (last: ${last})`);
+    await sleep(50);
+  }
+}
+
 export function appPath() {
   const fromEnv = process.env.CORVELA_APP;
   if (fromEnv) return fromEnv;
@@ -287,19 +303,8 @@ class App {
     return this.invokeExpr(command, args === undefined ? undefined : JSON.stringify(args));
   }
 
-  async waitFor(predicate, timeoutMs = 10000) {
-    const deadline = Date.now() + timeoutMs;
-    let last;
-    for (;;) {
-      try {
-        last = await predicate();
-        if (last) return last;
-      } catch (e) {
-        last = e;
-      }
-      if (Date.now() > deadline) throw new Error(`timed out waiting (last: ${last})`);
-      await sleep(50);
-    }
+  waitFor(predicate, timeoutMs = 10000) {
+    return waitFor(predicate, timeoutMs);
   }
 
   async windowId() {

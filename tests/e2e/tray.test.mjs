@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 
-import { ARTIFACTS_DIR, appPath, baseEnv, makeDirs, removeDirs, startApp } from './harness.mjs';
+import { ARTIFACTS_DIR, appPath, baseEnv, makeDirs, removeDirs, startApp, waitFor } from './harness.mjs';
 import { crop, readXwd, writePng } from './image.mjs';
 
 const run = promisify(execFile);
@@ -18,21 +18,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function x(display, tool, ...args) {
   const { stdout } = await run(tool, args, { env: { ...process.env, DISPLAY: display } });
   return stdout;
-}
-
-async function waitFor(predicate, timeoutMs = 10000) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    try {
-      last = await predicate();
-      if (last) return last;
-    } catch (e) {
-      last = e;
-    }
-    if (Date.now() > deadline) throw new Error(`timed out waiting (last: ${last})`);
-    await sleep(50);
-  }
 }
 
 // trayer, docked at the bottom right of the screen; it owns the display's system-tray selection.
