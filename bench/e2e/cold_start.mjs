@@ -3,18 +3,14 @@
 // of that (loopback) server is the moment the invocation has reached it. Target: median <= 1.0 s.
 //   node bench/e2e/cold_start.mjs [runs]     (CORVELA_APP or CORVELA_BUILD_DIR as for the e2e tests)
 import { makeDirs, removeDirs, startApp } from '../../tests/e2e/harness.mjs';
-import { median, sleep, startPanelServer } from './common.mjs';
+import { median, sleep, startPanelServer, storePanel } from './common.mjs';
 
 const runs = Number(process.argv[2] || 10);
 const panel = await startPanelServer();
 const dirs = makeDirs();
 try {
   // Once, to store the server in the launcher's web storage; the profile then exists, as after install.
-  const setup = await startApp({ dirs });
-  await setup.evaluate(`localStorage.setItem('corvela_ruzudev_panel_url', ${JSON.stringify(panel.url)})`);
-  await setup.invoke('exit_ruzudev_app');
-  await setup.waitExit();
-  await setup.stop();
+  await storePanel(dirs, panel.url);
 
   const times = [];
   for (let i = 0; i < runs; i++) {

@@ -3,6 +3,8 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 
+import { startApp } from '../../tests/e2e/harness.mjs';
+
 export function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
@@ -76,3 +78,13 @@ export function pssKb(root) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One start that stores the panel as the launcher's server and exits in order, so the next start on these
+// folders opens the panel, as after the shop's first day.
+export async function storePanel(dirs, url) {
+  const setup = await startApp({ dirs });
+  await setup.evaluate(`localStorage.setItem('corvela_ruzudev_panel_url', ${JSON.stringify(url)})`);
+  await setup.invoke('exit_ruzudev_app');
+  await setup.waitExit();
+  await setup.stop();
+}

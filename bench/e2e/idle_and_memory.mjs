@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { baseEnv, makeDirs, removeDirs, startApp, startXvfb } from '../../tests/e2e/harness.mjs';
-import { cpuTicks, pssKb, sleep, startPanelServer } from './common.mjs';
+import { cpuTicks, pssKb, sleep, startPanelServer, storePanel } from './common.mjs';
 
 const idleSeconds = Number(process.argv[2] || 30);
 const buildDir = process.env.CORVELA_BUILD_DIR || join(import.meta.dirname ?? '.', '..', '..', 'build');
@@ -18,11 +18,7 @@ const panel = await startPanelServer();
 const dirs = makeDirs();
 try {
   // The window shows a server's panel, as it does in a shop, and is then hidden to the tray.
-  const setup = await startApp({ dirs });
-  await setup.evaluate(`localStorage.setItem('corvela_ruzudev_panel_url', ${JSON.stringify(panel.url)})`);
-  await setup.invoke('exit_ruzudev_app');
-  await setup.waitExit();
-  await setup.stop();
+  await storePanel(dirs, panel.url);
 
   const app = await startApp({ dirs });
   await app.waitFor(async () => (await app.evaluate('location.href')) === panel.url, 15000);

@@ -8,7 +8,7 @@
 import { WebSocketServer } from 'ws';
 
 import { makeDirs, removeDirs, startApp } from '../../tests/e2e/harness.mjs';
-import { startPanelServer } from './common.mjs';
+import { startPanelServer, storePanel } from './common.mjs';
 
 const batches = Number(process.argv[2] || 1000);
 const perBatch = Number(process.argv[3] || 5);
@@ -18,11 +18,7 @@ echo.on('connection', (socket) => socket.on('message', (data) => socket.send(dat
 await new Promise((resolve) => echo.once('listening', resolve));
 const panel = await startPanelServer();
 const dirs = makeDirs();
-const setup = await startApp({ dirs });
-await setup.evaluate(`localStorage.setItem('corvela_ruzudev_panel_url', ${JSON.stringify(panel.url)})`);
-await setup.invoke('exit_ruzudev_app');
-await setup.waitExit();
-await setup.stop();
+await storePanel(dirs, panel.url);
 const app = await startApp({ dirs });
 try {
   await app.waitFor(async () => (await app.evaluate('location.href')) === panel.url, 15000);
