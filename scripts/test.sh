@@ -12,5 +12,7 @@ status=0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan -L unit --output-on-failure --parallel "$(nproc)" || status=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
+ctest --test-dir build -LE "e2e|launcher" --output-on-failure --parallel "$(nproc)" --timeout 600 || status=1
+# Each browser and end-to-end test runs a whole web engine; a few at a time keep their timing realistic.
+ctest --test-dir build -L "e2e|launcher" --output-on-failure --parallel 4 --timeout 600 || status=1
 exit $status

@@ -91,8 +91,16 @@ test('start, launcher, health check, panel, printed ticket; the next start opens
       new MutationObserver(look).observe(el, { childList: true, characterData: true, subtree: true });
       look();
     })`);
-    await click(app, 'connectBtn');
-    assert.match(await connected, /^Conectado \(\d+ ms\) · Abriendo\.\.\.$/);
+    // A click while the launcher's own retry is still checking is ignored, as the page intends; the user then
+    // clicks again.
+    let title = null;
+    connected.then((t) => { title = t; }, () => {});
+    for (let attempt = 0; attempt < 5 && title === null; attempt++) {
+      // Once the launcher has left, there is no button to click any more.
+      await click(app, 'connectBtn').catch(() => {});
+      await app.waitFor(async () => title !== null, 3000).catch(() => {});
+    }
+    assert.match(title ?? '', /^Conectado \(\d+ ms\) · Abriendo\.\.\.$/);
 
     await app.waitFor(async () => (await app.evaluate('location.href')) === panelUrl, 15000);
     await printedOnce(app, 1);
