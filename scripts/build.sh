@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: scripts/build.sh <folder> [extra cmake arguments...]
+# Configures and builds one preset of CMakePresets.json: scripts/build.sh <preset> [extra cmake arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=$1; shift
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$dir" --parallel "$(nproc)"
+preset=$1; shift
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset" --parallel "$(nproc)"

@@ -11,8 +11,10 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   cups cups-client cups-bsd
   iproute2 util-linux
-  xvfb xauth x11-utils xdotool trayer dbus-x11 fonts-dejavu-core
+  xvfb xauth x11-utils xdotool trayer dbus-x11 fonts-dejavu-core openbox wmctrl
   chromium
+  clang-19 libclang-rt-19-dev clang-format-19 clang-tidy-19
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
