@@ -7,8 +7,8 @@
 //
 // Only QImage and QPainter are used, so no display is needed.
 
-#include <QtCore/QByteArray>
 #include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QtEndian>

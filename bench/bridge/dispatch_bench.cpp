@@ -22,9 +22,7 @@ void dispatch_text(benchmark::State& state, const char* command, std::string_vie
   }
 }
 
-void BM_HardwareInfoDispatch(benchmark::State& state) {
-  dispatch_text(state, "get_ruzudev_hardware_info", "{}");
-}
+void BM_HardwareInfoDispatch(benchmark::State& state) { dispatch_text(state, "get_ruzudev_hardware_info", "{}"); }
 BENCHMARK(BM_HardwareInfoDispatch);
 
 // A typical print request of about 300 bytes.

@@ -114,8 +114,8 @@ void BM_PrintCopiesOverLoopback(benchmark::State& state) {
     if (!result) state.SkipWithError(result.error().c_str());
     benchmark::DoNotOptimize(result);
   }
-  state.counters["per_copy"] = benchmark::Counter(kCopies, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  state.counters["per_copy"] =
+      benchmark::Counter(kCopies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The floor: a bare loop of socket, connect, send, close with the same bytes.
@@ -136,15 +136,23 @@ void BM_PlainSocketLoop(benchmark::State& state) {
       ::close(fd);
     }
   }
-  state.counters["per_copy"] = benchmark::Counter(kCopies, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  state.counters["per_copy"] =
+      benchmark::Counter(kCopies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The loopback port range allows some thousands of connections a minute, so the runs stay short.
-BENCHMARK(BM_PrintCopiesOverLoopback)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_PlainSocketLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_PrintCopiesOverLoopback)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_PlainSocketLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_Base64Decode10MB(benchmark::State& state) {
   std::vector<std::uint8_t> data(7'500'000);

@@ -25,8 +25,13 @@ using namespace corvela::peripherals;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::array<std::string_view, 6> kFrames{
-    "ST,GS,+  1.250kg\r\n", "US,GS,  0.532lb\r\n", "  125 G\r\n",
-    "S D   12,5 kg\r\n",     "\x02" "1.5kg\x03\r\n", "ST,NT,+0012.345kg\r\n",
+    "ST,GS,+  1.250kg\r\n",
+    "US,GS,  0.532lb\r\n",
+    "  125 G\r\n",
+    "S D   12,5 kg\r\n",
+    "\x02"
+    "1.5kg\x03\r\n",
+    "ST,NT,+0012.345kg\r\n",
 };
 
 void BM_ParseScaleFrame(benchmark::State& state) {

@@ -52,7 +52,9 @@ void probe(benchmark::State& state, const char* host) {
   }
   std::sort(reported.begin(), reported.end());
   const auto percentile = [&](double p) {
-    return reported.empty() ? 0.0 : static_cast<double>(reported[static_cast<std::size_t>(p * static_cast<double>(reported.size() - 1))]);
+    return reported.empty()
+               ? 0.0
+               : static_cast<double>(reported[static_cast<std::size_t>(p * static_cast<double>(reported.size() - 1))]);
   };
   const std::uint64_t max_latency = reported.empty() ? 0 : reported.back();
   state.counters["reported_ms_p99"] = percentile(0.99);

@@ -34,7 +34,11 @@ void BM_ParseAndSerializeMix(benchmark::State& state) {
 }
 
 // An international host goes through ICU; this is the slow path, for comparison.
-void BM_ParseInternationalHost(benchmark::State& state) { parse_one(state, "https://b\xC3\xBC" "cher.example/pos"); }
+void BM_ParseInternationalHost(benchmark::State& state) {
+  parse_one(state,
+            "https://b\xC3\xBC"
+            "cher.example/pos");
+}
 
 }  // namespace
 

@@ -34,10 +34,9 @@ void register_application(framework::Builder& builder) {
   // ".window-state.json", every part of the state saved and restored, no window left out.
   builder.service(services::window_state_service(services::WindowStateSettings{}));
   builder.setup(shell::setup_tray);
-  builder.on_window_event(
-      [](framework::Window& window, framework::WindowEvent& event, framework::AppHandle& app) {
-        shell::handle_window_event(window, event, app);
-      });
+  builder.on_window_event([](framework::Window& window, framework::WindowEvent& event, framework::AppHandle& app) {
+    shell::handle_window_event(window, event, app);
+  });
   builder.command_handler([](framework::Invocation& invocation) { return bridge::dispatch_command(invocation); });
 }
 

@@ -31,7 +31,7 @@ struct CommandSpec {
   CommandId id;
   std::string_view key;  // the argument's key in the payload; empty when the command takes none
   Argument argument;
-  bool asynchronous;     // runs on the task runtime instead of the main thread
+  bool asynchronous;  // runs on the task runtime instead of the main thread
 };
 
 inline constexpr std::array<CommandSpec, 12> kHostCommands{{

@@ -38,8 +38,7 @@ const CommandBodies& system_bodies();
 
 // True for each of the twelve names, whatever then happens to the command; false for any other name, which
 // the caller answers with "Command {} not found".
-bool dispatch_command(framework::Invocation& invocation, const CommandBodies& bodies,
-                      framework::TaskRuntime& runtime);
+bool dispatch_command(framework::Invocation& invocation, const CommandBodies& bodies, framework::TaskRuntime& runtime);
 
 // The program's handler: the real bodies on the process-wide runtime.
 bool dispatch_command(framework::Invocation& invocation);

@@ -57,9 +57,7 @@ CommandBodies make_system_bodies() {
     shell::exit_ruzudev_app(app);
     return std::string("null");
   };
-  b.get_ruzudev_hardware_info = []() -> BodyResult {
-    return shell::encode_hardware_info(shell::hardware_info());
-  };
+  b.get_ruzudev_hardware_info = []() -> BodyResult { return shell::encode_hardware_info(shell::hardware_info()); };
   b.check_server_health = [](std::string url, framework::TaskRuntime& runtime, framework::Reply reply) {
     server::check_server_health(std::move(url), runtime, std::move(reply));
   };

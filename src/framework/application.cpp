@@ -9,16 +9,14 @@
 
 namespace corvela::framework {
 
-std::string command_not_found(std::string_view command) {
-  return "Command " + std::string(command) + " not found";
-}
+std::string command_not_found(std::string_view command) { return "Command " + std::string(command) + " not found"; }
 
 namespace {
 
 // The framework's own application-information commands, answered from AppInfo.
 struct FrameworkCommand {
   std::string_view name;
-  const std::string AppInfo::*field;
+  const std::string AppInfo::* field;
 };
 
 constexpr FrameworkCommand kFrameworkCommands[] = {

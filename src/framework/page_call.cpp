@@ -48,8 +48,8 @@ Admission admit(std::string_view expected_key, PageCall& call) {
   if (auto* bytes = std::get_if<RawBytes>(&call.args)) {
     if (bytes->size() > kMaxArgsBytes) {
       admission.verdict = Admission::Verdict::Reject;
-      admission.message = invalid_payload(call.command, "the bytes payload is larger than " +
-                                                            std::to_string(kMaxArgsBytes) + " bytes");
+      admission.message =
+          invalid_payload(call.command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
       return admission;
     }
     admission.verdict = Admission::Verdict::Deliver;

@@ -15,7 +15,7 @@ namespace corvela::framework {
 using PageArgs = std::variant<std::string, RawBytes>;
 
 struct PageCall {
-  std::string key;      // the invoke key the page's bridge script holds
+  std::string key;  // the invoke key the page's bridge script holds
   std::string command;
   PageArgs args;
 };

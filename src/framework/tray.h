@@ -91,11 +91,11 @@ struct TrayIconEvent {
   enum class ButtonState { Up, Down };
 
   Kind kind = Kind::Click;
-  Button button = Button::Left;                  // Click and DoubleClick
-  ButtonState button_state = ButtonState::Up;    // Click
-  std::string id;                                // the tray icon's id
-  Position position;                             // the pointer
-  Rect rect;                                     // the icon
+  Button button = Button::Left;                // Click and DoubleClick
+  ButtonState button_state = ButtonState::Up;  // Click
+  std::string id;                              // the tray icon's id
+  Position position;                           // the pointer
+  Rect rect;                                   // the icon
 };
 
 // What the tray icon shows.

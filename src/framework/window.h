@@ -35,9 +35,9 @@ struct Monitor {
 struct WindowEvent {
   enum class Kind { CloseRequested, Moved, Resized, Focused, Unfocused, Destroyed, Other };
   Kind kind = Kind::Other;
-  Position position;                  // Moved: the new outer position
-  Size size;                          // Resized: the new inner size
-  std::function<void()> cancel_close; // CloseRequested: keeps the window open
+  Position position;                   // Moved: the new outer position
+  Size size;                           // Resized: the new inner size
+  std::function<void()> cancel_close;  // CloseRequested: keeps the window open
 };
 
 class Window {

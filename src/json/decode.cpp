@@ -4,9 +4,7 @@ namespace corvela::json {
 
 namespace {
 
-std::string dump_scalar(const Value& value) {
-  return value.dump(-1, ' ', false, Value::error_handler_t::replace);
-}
+std::string dump_scalar(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
 
 }  // namespace
 

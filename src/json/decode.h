@@ -85,8 +85,7 @@ Fault decode_record(const Value& value, std::string_view expecting, std::span<co
     return std::nullopt;
   }
   if (value.is_array()) {
-    const std::string with_count =
-        std::string(expecting) + " with " + std::to_string(members.size()) + " elements";
+    const std::string with_count = std::string(expecting) + " with " + std::to_string(members.size()) + " elements";
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (value.size() <= i) return invalid_length(i, with_count);
       if (Fault fault = members[i].decode(value[i], record)) return fault;

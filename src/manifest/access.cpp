@@ -23,9 +23,7 @@ bool any_label_matches(const std::vector<LabelPattern>& patterns, std::string_vi
   return false;
 }
 
-std::string not_allowed(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string not_allowed(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 }  // namespace
 

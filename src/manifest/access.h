@@ -58,8 +58,8 @@ using AllowedCommands = std::map<std::string, std::vector<AccessEntry>, std::les
 
 struct AccessTable {
   AllowedCommands allowed;
-  AllowedCommands denied;                      // empty in this program
-  std::vector<AccessEntry> granted_callers;    // the five callers every granted command admits
+  AllowedCommands denied;                    // empty in this program
+  std::vector<AccessEntry> granted_callers;  // the five callers every granted command admits
 };
 
 // The framework commands the layer provides, each granted to the same callers as the host's commands.

@@ -20,8 +20,8 @@ std::expected<std::string, std::string> brotli_decompress(std::span<const std::u
   while (true) {
     std::size_t available_out = chunk.size();
     std::uint8_t* next_out = chunk.data();
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                                     &available_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - available_out);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:

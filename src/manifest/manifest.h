@@ -102,21 +102,21 @@ struct WindowSettings {
 enum class Pattern { Plain, Isolation };
 
 struct WebSettings {
-  bool global_page_api = true;  // the page API object is injected into every page
+  bool global_page_api = true;                         // the page API object is injected into every page
   std::optional<std::string> content_security_policy;  // none: no policy header or tag is added
   bool freeze_prototype = false;
   bool asset_protocol = false;  // pages cannot read local files through an asset scheme
   Pattern pattern = Pattern::Plain;
-  bool tray_icon_configured = false;  // the tray is built in code by the setup hook
+  bool tray_icon_configured = false;                     // the tray is built in code by the setup hook
   std::map<std::string, nlohmann::json> service_config;  // empty
 };
 
 // The scripts injected into every page of window `main`, by role; the framework and the services supply
 // their texts.
 enum class ScriptRole {
-  GlobalPageApi,         // the global API object with its core invoke function
-  StartWithSessionApi,   // enable, disable, is-enabled
-  WindowStateApi,        // file name, restore, save, and the state flags
+  GlobalPageApi,        // the global API object with its core invoke function
+  StartWithSessionApi,  // enable, disable, is-enabled
+  WindowStateApi,       // file name, restore, save, and the state flags
 };
 
 struct DefaultWindowIcon {

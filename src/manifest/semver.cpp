@@ -9,9 +9,7 @@ namespace corvela::manifest {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-'; }
 
 std::unexpected<std::string> fail(std::string_view text, std::string_view cause) {
   return std::unexpected("versión \"" + std::string(text) + "\" no válida: " + std::string(cause));
@@ -34,13 +32,13 @@ std::expected<std::uint64_t, std::string> parse_number(std::string_view part, st
 }
 
 // Dot-separated, non-empty identifiers of [0-9A-Za-z-]; pre-release numeric identifiers take no leading zero.
-std::expected<void, std::string> check_identifiers(std::string_view part, std::string_view text,
-                                                   bool pre_release) {
+std::expected<void, std::string> check_identifiers(std::string_view part, std::string_view text, bool pre_release) {
   const std::string_view what = pre_release ? "la versión previa" : "los metadatos de compilación";
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = part.find('.', start);
-    const std::string_view id = part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view id =
+        part.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (id.empty()) return fail(text, "identificador vacío en " + std::string(what));
     bool numeric = true;
     for (char c : id) {

@@ -13,7 +13,8 @@ constexpr std::array<std::uint8_t, 256> kSymbolValue = [] {
   std::array<std::uint8_t, 256> table{};
   for (auto& v : table) v = kInvalid;
   constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) table[static_cast<std::uint8_t>(alphabet[i])] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
+    table[static_cast<std::uint8_t>(alphabet[i])] = static_cast<std::uint8_t>(i);
   return table;
 }();
 
@@ -33,9 +34,7 @@ std::string invalid_character(std::string_view text, std::size_t position) {
   return "carácter no válido " + describe_byte(byte) + " en la posición " + std::to_string(position);
 }
 
-std::uint8_t value_at(std::string_view text, std::size_t i) {
-  return kSymbolValue[static_cast<std::uint8_t>(text[i])];
-}
+std::uint8_t value_at(std::string_view text, std::size_t i) { return kSymbolValue[static_cast<std::uint8_t>(text[i])]; }
 
 }  // namespace
 

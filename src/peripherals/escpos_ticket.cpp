@@ -37,14 +37,14 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
   if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && is_continuation(at(1)) ? 2 : 0;
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     if (left < 3 || !is_continuation(at(1)) || !is_continuation(at(2))) return 0;
-    if (b0 == 0xE0 && at(1) < 0xA0) return 0;   // overlong
-    if (b0 == 0xED && at(1) > 0x9F) return 0;   // surrogates
+    if (b0 == 0xE0 && at(1) < 0xA0) return 0;  // overlong
+    if (b0 == 0xED && at(1) > 0x9F) return 0;  // surrogates
     return 3;
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (left < 4 || !is_continuation(at(1)) || !is_continuation(at(2)) || !is_continuation(at(3))) return 0;
-    if (b0 == 0xF0 && at(1) < 0x90) return 0;   // overlong
-    if (b0 == 0xF4 && at(1) > 0x8F) return 0;   // beyond U+10FFFF
+    if (b0 == 0xF0 && at(1) < 0x90) return 0;  // overlong
+    if (b0 == 0xF4 && at(1) > 0x8F) return 0;  // beyond U+10FFFF
     return 4;
   }
   return 0;

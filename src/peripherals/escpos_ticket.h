@@ -11,7 +11,7 @@ namespace corvela::peripherals {
 
 // ESC p 0 25 250, then ESC p 1 25 250: kick pin 2, then pin 5 (50 ms on, 500 ms off).
 inline constexpr std::array<std::uint8_t, 10> CASH_DRAWER_PULSE{0x1B, 0x70, 0x00, 0x19, 0xFA,
-                                                               0x1B, 0x70, 0x01, 0x19, 0xFA};
+                                                                0x1B, 0x70, 0x01, 0x19, 0xFA};
 
 // ESC @, ESC a 0, the folded text, four line feeds, GS V 66 0, and the drawer pulse when asked.
 std::vector<std::uint8_t> build_text_ticket(std::string_view text, bool open_drawer);

@@ -8,13 +8,21 @@ namespace {
 
 // The drawer request is the first four members of the print request, so both tables share these decoders.
 template <class R>
-json::Fault mode(const json::Value& v, R& r) { return json::decode_string(v, r.mode); }
+json::Fault mode(const json::Value& v, R& r) {
+  return json::decode_string(v, r.mode);
+}
 template <class R>
-json::Fault printer_ip(const json::Value& v, R& r) { return json::decode_optional_string(v, r.printerIp); }
+json::Fault printer_ip(const json::Value& v, R& r) {
+  return json::decode_optional_string(v, r.printerIp);
+}
 template <class R>
-json::Fault printer_port(const json::Value& v, R& r) { return json::decode_optional_uint(v, r.printerPort); }
+json::Fault printer_port(const json::Value& v, R& r) {
+  return json::decode_optional_uint(v, r.printerPort);
+}
 template <class R>
-json::Fault printer_name(const json::Value& v, R& r) { return json::decode_optional_string(v, r.printerName); }
+json::Fault printer_name(const json::Value& v, R& r) {
+  return json::decode_optional_string(v, r.printerName);
+}
 
 json::Fault text(const json::Value& v, PrintEscPosRequest& r) { return json::decode_optional_string(v, r.text); }
 json::Fault raw_base64(const json::Value& v, PrintEscPosRequest& r) {

@@ -69,8 +69,7 @@ std::optional<double> parse_decimal(std::string_view text) {
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
-                                         std::chars_format::fixed);
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
   if (end != digits.data() + digits.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     const std::string_view whole = digits.substr(0, digits.find('.'));
@@ -113,8 +112,8 @@ ScaleReading parse_scale_frame(std::string_view text) {
 
   const std::string upper = text::to_upper(raw);
   const std::string_view u = upper;
-  const bool stable = !(u.starts_with("US") || u.find("UNSTABLE") != std::string_view::npos ||
-                        u.find("MOV") != std::string_view::npos);
+  const bool stable =
+      !(u.starts_with("US") || u.find("UNSTABLE") != std::string_view::npos || u.find("MOV") != std::string_view::npos);
 
   const NumberSpan number = find_number(u);
   if (!number.error.empty()) return error_reading(std::move(raw), number.error);

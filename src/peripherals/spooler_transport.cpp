@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-
 #include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
 namespace {
-
 
 std::string win32_error(std::uint32_t error) { return "(Win32 error " + std::to_string(error) + ")"; }
 
@@ -19,7 +17,8 @@ std::expected<std::string, std::string> default_printer_name(platform::Spooler& 
   std::uint32_t size = 0;
   const bool sized = spooler.get_default_printer(nullptr, &size);
   const std::uint32_t sizing_error = sized ? 0 : spooler.last_error();
-  if (sized && size == 0) return std::unexpected(std::string("No hay impresora predeterminada configurada en Windows."));
+  if (sized && size == 0)
+    return std::unexpected(std::string("No hay impresora predeterminada configurada en Windows."));
   if ((!sized && sizing_error != platform::kErrorInsufficientBuffer) || size == 0) {
     return std::unexpected("No hay impresora predeterminada configurada en Windows " + win32_error(sizing_error) + ".");
   }
@@ -46,7 +45,8 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
   std::u16string datatype(u"RAW");
   const platform::DocInfo1 info{document.c_str(), nullptr, datatype.c_str()};
   if (spooler.start_doc_printer(handle, 1, &info) == 0) {
-    return std::unexpected("StartDocPrinterW falló para " + quoted(name) + " " + win32_error(spooler.last_error()) + ".");
+    return std::unexpected("StartDocPrinterW falló para " + quoted(name) + " " + win32_error(spooler.last_error()) +
+                           ".");
   }
   if (!spooler.start_page_printer(handle)) {
     const std::uint32_t error = spooler.last_error();
@@ -58,8 +58,8 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
   std::uint64_t written = 0;
   while (written < total) {
     // One call takes at most a 32-bit count.
-    const auto count = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(total - written, std::numeric_limits<std::uint32_t>::max()));
+    const auto count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(total - written, std::numeric_limits<std::uint32_t>::max()));
     std::uint32_t accepted = 0;
     if (!spooler.write_printer(handle, bytes.data() + written, count, &accepted)) {
       const std::uint32_t error = spooler.last_error();

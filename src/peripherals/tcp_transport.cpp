@@ -1,7 +1,7 @@
 #include "peripherals/tcp_transport.h"
 
-#include "text/unicode_text.h"
 #include "platform/socket.h"
+#include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 

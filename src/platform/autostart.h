@@ -30,12 +30,12 @@ inline constexpr std::uint32_t kRegExpandSz = 2;  // REG_EXPAND_SZ
 inline constexpr std::uint32_t kRegBinary = 3;    // REG_BINARY
 
 // Win32 error numbers the registry calls answer with.
-inline constexpr std::uint32_t kRegistryFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
-inline constexpr std::uint32_t kRegistryPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
-inline constexpr std::uint32_t kRegistryAccessDenied = 5;      // ERROR_ACCESS_DENIED
-inline constexpr std::uint32_t kRegistryInvalidData = 13;      // ERROR_INVALID_DATA
-inline constexpr std::uint32_t kRegistryGenFailure = 31;       // ERROR_GEN_FAILURE
-inline constexpr std::uint32_t kRegistryInvalidParameter = 87; // ERROR_INVALID_PARAMETER
+inline constexpr std::uint32_t kRegistryFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+inline constexpr std::uint32_t kRegistryPathNotFound = 3;       // ERROR_PATH_NOT_FOUND
+inline constexpr std::uint32_t kRegistryAccessDenied = 5;       // ERROR_ACCESS_DENIED
+inline constexpr std::uint32_t kRegistryInvalidData = 13;       // ERROR_INVALID_DATA
+inline constexpr std::uint32_t kRegistryGenFailure = 31;        // ERROR_GEN_FAILURE
+inline constexpr std::uint32_t kRegistryInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
 
 struct RegistryError {
   std::uint32_t code = 0;  // Win32 error number
@@ -73,8 +73,7 @@ class StartupRegistry {
   // RegOpenKeyExW: a missing key is not found.
   virtual RegistryResult<RegistryKey> open_key(RegistryHive hive, StartupKey key, std::uint32_t access) = 0;
   // RegSetValueExW.
-  virtual RegistryResult<void> set_value(const RegistryKey& key, std::string_view name,
-                                         const RegistryValue& value) = 0;
+  virtual RegistryResult<void> set_value(const RegistryKey& key, std::string_view name, const RegistryValue& value) = 0;
   // RegQueryValueExW: a missing value is not found; text that is not valid is kRegistryInvalidData.
   virtual RegistryResult<RegistryValue> query_value(const RegistryKey& key, std::string_view name) = 0;
   // RegDeleteValueW: a missing value is not found.

@@ -36,7 +36,7 @@ struct ProbeNet {
   std::function<std::expected<std::vector<platform::SocketAddress>, std::string>(std::string_view host_and_port)>
       resolve;
   std::function<std::expected<platform::TcpConnection, std::string>(const platform::SocketAddress&,
-                                                                     std::chrono::nanoseconds timeout)>
+                                                                    std::chrono::nanoseconds timeout)>
       connect;
   std::function<Clock::time_point()> now;  // monotonic
 };

@@ -28,8 +28,7 @@ std::expected<std::string, std::string> build_run_command_line(std::string_view 
 
 std::expected<void, std::string> enable_autostart(platform::StartupRegistry& registry, const AutostartEntry& entry);
 std::expected<void, std::string> disable_autostart(platform::StartupRegistry& registry, const AutostartEntry& entry);
-std::expected<bool, std::string> autostart_registered(platform::StartupRegistry& registry,
-                                                      const AutostartEntry& entry);
+std::expected<bool, std::string> autostart_registered(platform::StartupRegistry& registry, const AutostartEntry& entry);
 
 // The three operations over one registry and entry.
 Autostart make_autostart(platform::StartupRegistry& registry, AutostartEntry entry);

@@ -101,11 +101,16 @@ std::expected<SavedWindowRecord, std::string> read_record(const json& value) {
   if (!value.is_object()) return std::unexpected(std::string("a record is not an object"));
   SavedWindowRecord r;
   std::expected<void, std::string> steps[] = {
-      read_unsigned(value, "width", r.width),   read_unsigned(value, "height", r.height),
-      read_signed(value, "x", r.x),             read_signed(value, "y", r.y),
-      read_signed(value, "prev_x", r.prev_x),   read_signed(value, "prev_y", r.prev_y),
-      read_bool(value, "maximized", r.maximized), read_bool(value, "visible", r.visible),
-      read_bool(value, "decorated", r.decorated), read_bool(value, "fullscreen", r.fullscreen),
+      read_unsigned(value, "width", r.width),
+      read_unsigned(value, "height", r.height),
+      read_signed(value, "x", r.x),
+      read_signed(value, "y", r.y),
+      read_signed(value, "prev_x", r.prev_x),
+      read_signed(value, "prev_y", r.prev_y),
+      read_bool(value, "maximized", r.maximized),
+      read_bool(value, "visible", r.visible),
+      read_bool(value, "decorated", r.decorated),
+      read_bool(value, "fullscreen", r.fullscreen),
   };
   for (auto& step : steps) {
     if (!step) return std::unexpected(std::move(step.error()));

@@ -102,7 +102,7 @@ std::expected<SavedWindowRecord, std::string> record_of(Window& window, SavedSta
   struct StatePart {
     SavedStateMask bit;
     framework::Result<bool> (Window::*query)();
-    bool SavedWindowRecord::*field;
+    bool SavedWindowRecord::* field;
   };
   constexpr StatePart parts[] = {
       {kStateMaximized, &Window::is_maximized, &SavedWindowRecord::maximized},

@@ -20,8 +20,8 @@ constexpr HardwareInfo kInfo{
     kBuiltForOs,
     kBuiltForArch,
     "2.0.0",
-    {"escpos_tcp", "escpos_system", "win32_native_spooler", "cash_drawer_rj11", "serial_scale_rs232",
-     "system_tray", "single_instance", "autostart", "window_state", "offline_splash"},
+    {"escpos_tcp", "escpos_system", "win32_native_spooler", "cash_drawer_rj11", "serial_scale_rs232", "system_tray",
+     "single_instance", "autostart", "window_state", "offline_splash"},
 };
 
 }  // namespace

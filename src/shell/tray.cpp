@@ -86,7 +86,7 @@ struct EntryAction {
 };
 
 constexpr EntryAction kEntryActions[] = {
-    {"open", open_entry},         {"reload", reload_entry},     {"fullscreen", fullscreen_entry},
+    {"open", open_entry},           {"reload", reload_entry},     {"fullscreen", fullscreen_entry},
     {"autostart", autostart_entry}, {"launcher", launcher_entry}, {"quit", quit_entry},
 };
 

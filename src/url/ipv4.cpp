@@ -51,7 +51,8 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view input) {
   while (true) {
     if (count == 4) return std::nullopt;
     const std::size_t dot = input.find('.', start);
-    const std::string_view part = input.substr(start, dot == std::string_view::npos ? input.size() - start : dot - start);
+    const std::string_view part =
+        input.substr(start, dot == std::string_view::npos ? input.size() - start : dot - start);
     const auto number = parse_ipv4_number(part);
     if (!number) return std::nullopt;
     numbers[count++] = *number;

@@ -31,8 +31,8 @@ bool is_ipv6_hostname_pattern(std::string_view input) {
 
 std::size_t text_size(const UrlPatternInit& init) {
   std::size_t size = 0;
-  for (const auto* member : {&init.protocol, &init.username, &init.password, &init.hostname, &init.port,
-                             &init.pathname, &init.search, &init.hash, &init.base_url}) {
+  for (const auto* member : {&init.protocol, &init.username, &init.password, &init.hostname, &init.port, &init.pathname,
+                             &init.search, &init.hash, &init.base_url}) {
     if (*member) size += (*member)->size();
   }
   return size;
@@ -95,10 +95,10 @@ std::expected<UrlPattern, std::string> UrlPattern::create(const UrlPatternInit& 
   auto password = compile("password", *p.password, pattern::canonicalize_password, defaults);
   if (!password) return std::unexpected(password.error());
   components->password = std::move(*password);
-  auto hostname = compile("hostname", *p.hostname,
-                          is_ipv6_hostname_pattern(*p.hostname) ? pattern::canonicalize_ipv6_hostname
-                                                                : pattern::canonicalize_hostname,
-                          pattern::hostname_options());
+  auto hostname = compile(
+      "hostname", *p.hostname,
+      is_ipv6_hostname_pattern(*p.hostname) ? pattern::canonicalize_ipv6_hostname : pattern::canonicalize_hostname,
+      pattern::hostname_options());
   if (!hostname) return std::unexpected(hostname.error());
   components->hostname = std::move(*hostname);
   auto port = compile("port", *p.port, canonicalize_port_alone, defaults);

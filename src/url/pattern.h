@@ -88,7 +88,8 @@ class UrlPattern {
   // A URL the caller already parsed: the same result as testing its serialization, without
   // parsing it again (the access gate tests one sender against several patterns).
   bool test(const Url& url) const;
-  std::optional<UrlPatternResult> exec(std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
+  std::optional<UrlPatternResult> exec(std::string_view url,
+                                       std::optional<std::string_view> base_url = std::nullopt) const;
   std::optional<UrlPatternResult> exec(const UrlPatternInit& input) const;
 
   struct Components;  // opaque: the compiled components
@@ -100,7 +101,7 @@ class UrlPattern {
 
 // The constructor string parser: "https://*.example.com/*" into its components, as text still to
 // be compiled. Without a protocol in the text a base URL is required, and it is kept as base_url.
-std::expected<UrlPatternInit, std::string> parse_constructor_string(std::string_view input,
-                                                                    std::optional<std::string_view> base_url = std::nullopt);
+std::expected<UrlPatternInit, std::string> parse_constructor_string(
+    std::string_view input, std::optional<std::string_view> base_url = std::nullopt);
 
 }  // namespace corvela::url

@@ -65,7 +65,8 @@ bool has_line_terminator(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
     if (c == '\n' || c == '\r') return true;
-    if (c == '\xE2' && i + 2 < utf8.size() && utf8[i + 1] == '\x80' && (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
+    if (c == '\xE2' && i + 2 < utf8.size() && utf8[i + 1] == '\x80' &&
+        (utf8[i + 2] == '\xA8' || utf8[i + 2] == '\xA9')) {
       return true;
     }
   }
@@ -79,8 +80,7 @@ bool has_line_terminator(std::u32string_view text) {
 }
 
 std::wstring component_expression(const std::vector<Part>& parts, const PatternOptions& options,
-                                  std::size_t capture_groups, bool back_references_allowed,
-                                  std::string& error) {
+                                  std::size_t capture_groups, bool back_references_allowed, std::string& error) {
   const bool ic = options.ignore_case;
   const RegexpContext context{ic, capture_groups, back_references_allowed};
   std::wstring result;
@@ -90,8 +90,10 @@ std::wstring component_expression(const std::vector<Part>& parts, const PatternO
       return std::wstring(m.begin(), m.end());
     }();
     if (part.type == PartType::FixedText) {
-      if (part.modifier == PartModifier::None) result += regex_literal(part.value, ic);
-      else result += L"(?:" + regex_literal(part.value, ic) + L")" + modifier;
+      if (part.modifier == PartModifier::None)
+        result += regex_literal(part.value, ic);
+      else
+        result += L"(?:" + regex_literal(part.value, ic) + L")" + modifier;
       continue;
     }
     std::wstring value;
@@ -111,8 +113,10 @@ std::wstring component_expression(const std::vector<Part>& parts, const PatternO
     const std::wstring suffix = regex_literal(part.suffix, ic);
     const bool repeated = part.modifier == PartModifier::ZeroOrMore || part.modifier == PartModifier::OneOrMore;
     if (prefix.empty() && suffix.empty()) {
-      if (!repeated) result += L"(" + value + L")" + modifier;
-      else result += L"((?:" + value + L")" + modifier + L")";
+      if (!repeated)
+        result += L"(" + value + L")" + modifier;
+      else
+        result += L"((?:" + value + L")" + modifier + L")";
       continue;
     }
     if (!repeated) {
@@ -174,8 +178,8 @@ std::expected<Component, std::string> compile_component(std::string_view input, 
   if (try_simple(*parts, options, component)) return component;
 
   std::string error;
-  const std::wstring expression =
-      component_expression(*parts, options, component.group_names.size() + named_in_regexps, named_in_regexps == 0, error);
+  const std::wstring expression = component_expression(*parts, options, component.group_names.size() + named_in_regexps,
+                                                       named_in_regexps == 0, error);
   if (!error.empty()) return std::unexpected(error);
   if (expression.size() > kMaxRegexLength) return std::unexpected("la expresión regular del patrón es demasiado larga");
   try {
@@ -212,7 +216,8 @@ bool Component::run(std::string_view input, Groups* groups) const {
     const std::string_view middle = input.substr(head.size(), input.size() - head.size() - tail.size());
     if (full_wildcard) {
       if (has_line_terminator(middle)) return false;
-    } else if (middle.empty() || (delimiter != 0 && middle.find(static_cast<char>(delimiter)) != std::string_view::npos)) {
+    } else if (middle.empty() ||
+               (delimiter != 0 && middle.find(static_cast<char>(delimiter)) != std::string_view::npos)) {
       return false;
     }
     if (groups != nullptr) groups->emplace_back(std::string(middle));
@@ -230,7 +235,8 @@ bool Component::run(std::string_view input, Groups* groups) const {
     const std::u32string_view middle = s.substr(head_cf.size(), length);
     if (full_wildcard) {
       if (has_line_terminator(middle)) return false;
-    } else if (middle.empty() || (delimiter != 0 && middle.find(simple_case_fold(delimiter)) != std::u32string_view::npos)) {
+    } else if (middle.empty() ||
+               (delimiter != 0 && middle.find(simple_case_fold(delimiter)) != std::u32string_view::npos)) {
       return false;
     }
     if (groups != nullptr) groups->emplace_back(to_utf8(std::u32string_view(text).substr(head_cf.size(), length)));

@@ -49,10 +49,10 @@ struct Component {
   Kind kind = Kind::Literal;
   bool ignore_case = false;
   // Literal: `head` is the whole text. Glob: `head` and `tail` surround the wildcard.
-  std::string head, tail;            // UTF-8, used without ignore case
-  std::u32string head_cf, tail_cf;   // folded, used with ignore case
-  bool full_wildcard = false;        // Glob: ".*" rather than "[^d]+?"
-  char32_t delimiter = 0;            // Glob with a segment wildcard: the excluded code point (0: none)
+  std::string head, tail;           // UTF-8, used without ignore case
+  std::u32string head_cf, tail_cf;  // folded, used with ignore case
+  bool full_wildcard = false;       // Glob: ".*" rather than "[^d]+?"
+  char32_t delimiter = 0;           // Glob with a segment wildcard: the excluded code point (0: none)
   std::shared_ptr<const std::wregex> regex;
 
   // nullopt: no match. Otherwise one value per group name (nullopt: the group took no part).

@@ -37,9 +37,12 @@ class ConstructorStringParser {
       if (tokens_[token_index_].type == TokenType::End) {
         if (state_ == ParserState::Init) {
           rewind();
-          if (is_hash_prefix()) change_state(ParserState::Hash, 1);
-          else if (is_search_prefix()) change_state(ParserState::Search, 1);
-          else change_state(ParserState::Pathname, 0);
+          if (is_hash_prefix())
+            change_state(ParserState::Hash, 1);
+          else if (is_search_prefix())
+            change_state(ParserState::Search, 1);
+          else
+            change_state(ParserState::Pathname, 0);
           token_index_ += token_increment_;
           continue;
         }
@@ -83,32 +86,47 @@ class ConstructorStringParser {
           }
           break;
         case ParserState::Authority:
-          if (is_identity_terminator()) rewind_and_set_state(ParserState::Username);
-          else if (is_pathname_start() || is_search_prefix() || is_hash_prefix()) rewind_and_set_state(ParserState::Hostname);
+          if (is_identity_terminator())
+            rewind_and_set_state(ParserState::Username);
+          else if (is_pathname_start() || is_search_prefix() || is_hash_prefix())
+            rewind_and_set_state(ParserState::Hostname);
           break;
         case ParserState::Username:
-          if (is_password_prefix()) change_state(ParserState::Password, 1);
-          else if (is_identity_terminator()) change_state(ParserState::Hostname, 1);
+          if (is_password_prefix())
+            change_state(ParserState::Password, 1);
+          else if (is_identity_terminator())
+            change_state(ParserState::Hostname, 1);
           break;
         case ParserState::Password:
           if (is_identity_terminator()) change_state(ParserState::Hostname, 1);
           break;
         case ParserState::Hostname:
-          if (is_ipv6_open()) ++ipv6_bracket_depth_;
-          else if (is_ipv6_close()) --ipv6_bracket_depth_;
-          else if (is_port_prefix() && ipv6_bracket_depth_ == 0) change_state(ParserState::Port, 1);
-          else if (is_pathname_start()) change_state(ParserState::Pathname, 0);
-          else if (is_search_prefix()) change_state(ParserState::Search, 1);
-          else if (is_hash_prefix()) change_state(ParserState::Hash, 1);
+          if (is_ipv6_open())
+            ++ipv6_bracket_depth_;
+          else if (is_ipv6_close())
+            --ipv6_bracket_depth_;
+          else if (is_port_prefix() && ipv6_bracket_depth_ == 0)
+            change_state(ParserState::Port, 1);
+          else if (is_pathname_start())
+            change_state(ParserState::Pathname, 0);
+          else if (is_search_prefix())
+            change_state(ParserState::Search, 1);
+          else if (is_hash_prefix())
+            change_state(ParserState::Hash, 1);
           break;
         case ParserState::Port:
-          if (is_pathname_start()) change_state(ParserState::Pathname, 0);
-          else if (is_search_prefix()) change_state(ParserState::Search, 1);
-          else if (is_hash_prefix()) change_state(ParserState::Hash, 1);
+          if (is_pathname_start())
+            change_state(ParserState::Pathname, 0);
+          else if (is_search_prefix())
+            change_state(ParserState::Search, 1);
+          else if (is_hash_prefix())
+            change_state(ParserState::Hash, 1);
           break;
         case ParserState::Pathname:
-          if (is_search_prefix()) change_state(ParserState::Search, 1);
-          else if (is_hash_prefix()) change_state(ParserState::Hash, 1);
+          if (is_search_prefix())
+            change_state(ParserState::Search, 1);
+          else if (is_hash_prefix())
+            change_state(ParserState::Hash, 1);
           break;
         case ParserState::Search:
           if (is_hash_prefix()) change_state(ParserState::Hash, 1);
@@ -126,15 +144,24 @@ class ConstructorStringParser {
  private:
   std::optional<std::string>* member(ParserState state) {
     switch (state) {
-      case ParserState::Protocol: return &result_.protocol;
-      case ParserState::Username: return &result_.username;
-      case ParserState::Password: return &result_.password;
-      case ParserState::Hostname: return &result_.hostname;
-      case ParserState::Port: return &result_.port;
-      case ParserState::Pathname: return &result_.pathname;
-      case ParserState::Search: return &result_.search;
-      case ParserState::Hash: return &result_.hash;
-      default: return nullptr;
+      case ParserState::Protocol:
+        return &result_.protocol;
+      case ParserState::Username:
+        return &result_.username;
+      case ParserState::Password:
+        return &result_.password;
+      case ParserState::Hostname:
+        return &result_.hostname;
+      case ParserState::Port:
+        return &result_.port;
+      case ParserState::Pathname:
+        return &result_.pathname;
+      case ParserState::Search:
+        return &result_.search;
+      case ParserState::Hash:
+        return &result_.hash;
+      default:
+        return nullptr;
     }
   }
 
@@ -185,7 +212,8 @@ class ConstructorStringParser {
   bool is_non_special_pattern_char(std::size_t index, char32_t value) const {
     const Token& token = safe_token(index);
     if (token.value.size() != 1 || token.value[0] != value) return false;
-    return token.type == TokenType::Char || token.type == TokenType::EscapedChar || token.type == TokenType::InvalidChar;
+    return token.type == TokenType::Char || token.type == TokenType::EscapedChar ||
+           token.type == TokenType::InvalidChar;
   }
 
   bool is_group_open() const { return tokens_[token_index_].type == TokenType::Open; }
@@ -217,7 +245,8 @@ class ConstructorStringParser {
   }
 
   std::expected<void, std::string> compute_protocol_matches_special_scheme() {
-    auto component = pattern::compile_component(make_component_string(), protocol_encoding(), pattern::default_options());
+    auto component =
+        pattern::compile_component(make_component_string(), protocol_encoding(), pattern::default_options());
     if (!component) return std::unexpected(component.error());
     if (pattern::matches_special_scheme(*component)) protocol_matches_special_scheme_ = true;
     return {};

@@ -19,9 +19,7 @@ Url dummy_url() {
   return dummy;
 }
 
-std::string escape_pattern_text(std::string_view text) {
-  return to_utf8(escape_pattern_string(to_code_points(text)));
-}
+std::string escape_pattern_text(std::string_view text) { return to_utf8(escape_pattern_string(to_code_points(text))); }
 
 // A value taken from the base URL: already canonical; escaped when it becomes pattern text.
 std::string from_base(std::string_view value, InitType type) {
@@ -45,13 +43,9 @@ Canonical canonicalize_protocol(std::string_view value) {
   return url->scheme;
 }
 
-Canonical canonicalize_username(std::string_view value) {
-  return percent_encode(value, EncodeSet::Userinfo);
-}
+Canonical canonicalize_username(std::string_view value) { return percent_encode(value, EncodeSet::Userinfo); }
 
-Canonical canonicalize_password(std::string_view value) {
-  return percent_encode(value, EncodeSet::Userinfo);
-}
+Canonical canonicalize_password(std::string_view value) { return percent_encode(value, EncodeSet::Userinfo); }
 
 Canonical canonicalize_hostname(std::string_view value) {
   if (value.empty()) return std::string();

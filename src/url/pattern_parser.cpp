@@ -112,9 +112,12 @@ class PatternParser {
                 const std::u32string& suffix, const Token* modifier_token) {
     PartModifier modifier = PartModifier::None;
     if (modifier_token != nullptr) {
-      if (modifier_token->value == U"?") modifier = PartModifier::Optional;
-      else if (modifier_token->value == U"*") modifier = PartModifier::ZeroOrMore;
-      else if (modifier_token->value == U"+") modifier = PartModifier::OneOrMore;
+      if (modifier_token->value == U"?")
+        modifier = PartModifier::Optional;
+      else if (modifier_token->value == U"*")
+        modifier = PartModifier::ZeroOrMore;
+      else if (modifier_token->value == U"+")
+        modifier = PartModifier::OneOrMore;
     }
     if (name_token == nullptr && regexp_or_wildcard == nullptr && modifier == PartModifier::None) {
       pending_fixed_ += prefix;
@@ -131,9 +134,12 @@ class PatternParser {
       return true;
     }
     std::u32string regexp_value;
-    if (regexp_or_wildcard == nullptr) regexp_value = segment_wildcard_;
-    else if (regexp_or_wildcard->type == TokenType::Asterisk) regexp_value = kFullWildcardRegexp;
-    else regexp_value = regexp_or_wildcard->value;
+    if (regexp_or_wildcard == nullptr)
+      regexp_value = segment_wildcard_;
+    else if (regexp_or_wildcard->type == TokenType::Asterisk)
+      regexp_value = kFullWildcardRegexp;
+    else
+      regexp_value = regexp_or_wildcard->value;
 
     Part part;
     part.type = PartType::Regexp;
@@ -204,10 +210,14 @@ std::u32string segment_wildcard_regexp(const PatternOptions& options) {
 
 std::u32string_view modifier_string(PartModifier modifier) {
   switch (modifier) {
-    case PartModifier::ZeroOrMore: return U"*";
-    case PartModifier::Optional: return U"?";
-    case PartModifier::OneOrMore: return U"+";
-    case PartModifier::None: break;
+    case PartModifier::ZeroOrMore:
+      return U"*";
+    case PartModifier::Optional:
+      return U"?";
+    case PartModifier::OneOrMore:
+      return U"+";
+    case PartModifier::None:
+      break;
   }
   return U"";
 }

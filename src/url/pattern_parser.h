@@ -18,7 +18,7 @@ struct Part {
   PartType type = PartType::FixedText;
   std::u32string value;  // the fixed text (already encoded) or the regular expression
   PartModifier modifier = PartModifier::None;
-  std::u32string name;   // empty for fixed text; "0", "1", ... for unnamed groups
+  std::u32string name;  // empty for fixed text; "0", "1", ... for unnamed groups
   std::u32string prefix;
   std::u32string suffix;
 };

@@ -64,8 +64,10 @@ class CodePointSet {
       const char32_t lo = std::max(ranges_[i].first, other.ranges_[j].first);
       const char32_t hi = std::min(ranges_[i].second, other.ranges_[j].second);
       if (lo <= hi) out.ranges_.emplace_back(lo, hi);
-      if (ranges_[i].second < other.ranges_[j].second) ++i;
-      else ++j;
+      if (ranges_[i].second < other.ranges_[j].second)
+        ++i;
+      else
+        ++j;
     }
     return out;
   }
@@ -149,7 +151,8 @@ CodePointSet word_set(bool ignore_case) {
 }
 CodePointSet space_set() {
   CodePointSet s;
-  for (const char32_t c : std::u32string_view(U"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF")) s.add(c, c);
+  for (const char32_t c : std::u32string_view(U"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF"))
+    s.add(c, c);
   s.add(0x2000, 0x200A);
   return s;
 }
@@ -377,8 +380,10 @@ class Translator {
         return fail("una repetición demasiado grande");
       }
       out_ += L"{" + std::to_wstring(*min);
-      if (open_ended) out_ += L",";
-      else if (*max != *min) out_ += L"," + std::to_wstring(*max);
+      if (open_ended)
+        out_ += L",";
+      else if (*max != *min)
+        out_ += L"," + std::to_wstring(*max);
       out_ += L"}";
     } else {
       return true;
@@ -426,13 +431,20 @@ class Translator {
 
   std::optional<CodePointSet> class_escape(char32_t c) const {
     switch (c) {
-      case U'd': return digit_set();
-      case U'D': return digit_set().complement();
-      case U'w': return word_set(ctx_.ignore_case);
-      case U'W': return word_set(ctx_.ignore_case).complement();
-      case U's': return space_set();
-      case U'S': return space_set().complement();
-      default: return std::nullopt;
+      case U'd':
+        return digit_set();
+      case U'D':
+        return digit_set().complement();
+      case U'w':
+        return word_set(ctx_.ignore_case);
+      case U'W':
+        return word_set(ctx_.ignore_case).complement();
+      case U's':
+        return space_set();
+      case U'S':
+        return space_set().complement();
+      default:
+        return std::nullopt;
     }
   }
 
@@ -442,11 +454,16 @@ class Translator {
     const char32_t c = peek();
     ++pos_;
     switch (c) {
-      case U'f': return U'\f';
-      case U'n': return U'\n';
-      case U'r': return U'\r';
-      case U't': return U'\t';
-      case U'v': return U'\v';
+      case U'f':
+        return U'\f';
+      case U'n':
+        return U'\n';
+      case U'r':
+        return U'\r';
+      case U't':
+        return U'\t';
+      case U'v':
+        return U'\v';
       case U'c': {
         const char32_t letter = peek();
         if (at_end() || !((letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z'))) {
@@ -467,8 +484,10 @@ class Translator {
         if (!v) fail("un escape \"\\x\" incompleto");
         return v;
       }
-      case U'u': return unicode_escape();
-      default: break;
+      case U'u':
+        return unicode_escape();
+      default:
+        break;
     }
     if (is_syntax_character(c) || c == U'/') return c;
     if (in_class) {
@@ -562,7 +581,8 @@ class Translator {
           bool is_range = false;
           auto operand = class_item(depth, false, is_range);
           if (!operand) return std::nullopt;
-          result = intersection ? result.intersect(folded(std::move(*operand))) : result.subtract(folded(std::move(*operand)));
+          result = intersection ? result.intersect(folded(std::move(*operand)))
+                                : result.subtract(folded(std::move(*operand)));
         }
         if (peek() != U']' || at_end()) {
           fail("operadores de clase mezclados sin corchetes");

@@ -146,9 +146,7 @@ class Tokenizer {
     tokens_.push_back(Token{type, index_, std::u32string(input_.substr(value_position, value_length))});
     index_ = next_position;
   }
-  void add_default_position_and_length(TokenType type) {
-    add(type, next_index_, index_, next_index_ - index_);
-  }
+  void add_default_position_and_length(TokenType type) { add(type, next_index_, index_, next_index_ - index_); }
 
   std::u32string_view input_;
   TokenizePolicy policy_;

@@ -10,16 +10,16 @@
 namespace corvela::url::pattern {
 
 enum class TokenType {
-  Open,           // "{"
-  Close,          // "}"
-  Regexp,         // "(...)": the value is the text between the parentheses
-  Name,           // ":name": the value is the name
+  Open,    // "{"
+  Close,   // "}"
+  Regexp,  // "(...)": the value is the text between the parentheses
+  Name,    // ":name": the value is the name
   Char,
   EscapedChar,    // "\x": the value is the escaped code point
   OtherModifier,  // "?" or "+"
   Asterisk,       // "*"
   End,
-  InvalidChar,    // only under the lenient policy
+  InvalidChar,  // only under the lenient policy
 };
 
 enum class TokenizePolicy { Strict, Lenient };
@@ -32,7 +32,6 @@ struct Token {
 
 // Strict: a tokenizing error is a failure (the message says what and where). Lenient: the
 // offending code point becomes an InvalidChar token, as the constructor string parser needs.
-std::expected<std::vector<Token>, std::string> tokenize(std::u32string_view input,
-                                                        TokenizePolicy policy);
+std::expected<std::vector<Token>, std::string> tokenize(std::u32string_view input, TokenizePolicy policy);
 
 }  // namespace corvela::url::pattern

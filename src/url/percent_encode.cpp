@@ -74,9 +74,7 @@ void append_encoded_valid(std::string& out, std::string_view input, const std::a
 
 }  // namespace
 
-bool in_encode_set(unsigned char c, EncodeSet set) {
-  return kTables.in_set[static_cast<std::size_t>(set)][c];
-}
+bool in_encode_set(unsigned char c, EncodeSet set) { return kTables.in_set[static_cast<std::size_t>(set)][c]; }
 
 void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set) {
   const auto& table = kTables.in_set[static_cast<std::size_t>(set)];

@@ -135,7 +135,8 @@ class Parser {
   void take_run(std::string& out, std::optional<EncodeSet> set, Stop stop) {
     std::ptrdiff_t end = pointer_;
     while (end < size() && !stop(input_[static_cast<std::size_t>(end)])) ++end;
-    const std::string_view run = input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
+    const std::string_view run =
+        input_.substr(static_cast<std::size_t>(pointer_), static_cast<std::size_t>(end - pointer_));
     if (set) {
       for (const char b : run) append_encoded_byte(out, static_cast<unsigned char>(b), *set);
     } else {

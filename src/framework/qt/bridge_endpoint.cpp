@@ -90,7 +90,8 @@ QVariant BridgeEndpoint::invoke(const QString& key, const QString& token, double
   Invocation invocation;
   invocation.command = std::move(call.command);
   invocation.payload = std::move(admission.payload);
-  invocation.reply = Reply([route = route_, token, id](Outcome outcome) { settle(route, token, id, std::move(outcome)); });
+  invocation.reply =
+      Reply([route = route_, token, id](Outcome outcome) { settle(route, token, id, std::move(outcome)); });
 
   ReplyRoute::Capture capture{token, id, std::nullopt};
   ReplyRoute::Capture* outer = route_->capture;  // a nested event loop may deliver another call meanwhile

@@ -23,8 +23,8 @@ class BridgeEndpoint;
 // main thread; once the window system has shut down, it is dropped.
 struct ReplyRoute {
   std::mutex mutex;
-  bool open = true;                  // guarded by mutex
-  QPointer<BridgeEndpoint> endpoint; // main thread only
+  bool open = true;                   // guarded by mutex
+  QPointer<BridgeEndpoint> endpoint;  // main thread only
   // Main thread only: while an invocation is being delivered, its own outcome, if it settles at once,
   // is kept here and goes back as the call's return value instead of a separate `settled` signal.
   struct Capture {

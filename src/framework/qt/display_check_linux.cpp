@@ -1,8 +1,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <xcb/xcb.h>
+#include <cstring>
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ void engine_stopped(int) {
 }  // namespace
 
 void guard_engine_start(bool on, const std::string& line) {
-  struct sigaction action {};
+  struct sigaction action{};
   sigemptyset(&action.sa_mask);
   if (on) {
     guard_line_size = std::min(line.size(), sizeof guard_line - 1);
@@ -110,9 +110,9 @@ Status check_display() {
     }
   }
   const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
-  return std::unexpected(
-      QStringLiteral("no se pudo abrir la pantalla (DISPLAY=\"%1\", plataforma %2)").arg(display, tried.join(u';'))
-          .toStdString());
+  return std::unexpected(QStringLiteral("no se pudo abrir la pantalla (DISPLAY=\"%1\", plataforma %2)")
+                             .arg(display, tried.join(u';'))
+                             .toStdString());
 }
 
 Status check_web_engine() {
@@ -121,8 +121,9 @@ Status check_web_engine() {
     process = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
   }
   if (!QFileInfo(process).isExecutable()) {
-    return std::unexpected(
-        QStringLiteral("no se puede iniciar el motor web: falta %1").arg(QDir::toNativeSeparators(process)).toStdString());
+    return std::unexpected(QStringLiteral("no se puede iniciar el motor web: falta %1")
+                               .arg(QDir::toNativeSeparators(process))
+                               .toStdString());
   }
   QString resources = QString::fromLocal8Bit(qgetenv("QTWEBENGINE_RESOURCES_PATH"));
   if (resources.isEmpty()) resources = QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources");

@@ -19,8 +19,9 @@ Status check_web_engine() {
     process = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess.exe");
   }
   if (!QFileInfo::exists(process)) {
-    return std::unexpected(
-        QStringLiteral("no se puede iniciar el motor web: falta %1").arg(QDir::toNativeSeparators(process)).toStdString());
+    return std::unexpected(QStringLiteral("no se puede iniciar el motor web: falta %1")
+                               .arg(QDir::toNativeSeparators(process))
+                               .toStdString());
   }
   return {};
 }

@@ -5,14 +5,13 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QNativeGestureEvent>
-#include <QTimer>
-#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMoveEvent>
+#include <QNativeGestureEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebChannel>
@@ -22,6 +21,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <QWheelEvent>
 
 #include "framework/qt/bridge_endpoint.h"
 #include "framework/qt/scheme_handler.h"
@@ -116,8 +116,8 @@ MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfi
   connect(page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
             if (first_page_shown_ || status == QWebEnginePage::NormalTerminationStatus || !hooks_.failed) return;
-            hooks_.failed("el motor web no pudo mostrar la ventana " + label_ + " (proceso de página terminado, código " +
-                          std::to_string(code) + ")");
+            hooks_.failed("el motor web no pudo mostrar la ventana " + label_ +
+                          " (proceso de página terminado, código " + std::to_string(code) + ")");
           });
   page->load(QUrl(local_page_url(settings.url)));
 
@@ -174,8 +174,8 @@ void MainWindow::drain_page() {
 }
 
 bool ZoomGuard::eventFilter(QObject* watched, QEvent* event) {
-  const bool zoom_wheel = event->type() == QEvent::Wheel &&
-                          static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+  const bool zoom_wheel =
+      event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
   const bool pinch = event->type() == QEvent::NativeGesture &&
                      static_cast<QNativeGestureEvent*>(event)->gestureType() == Qt::ZoomNativeGesture;
   if (!zoom_wheel && !pinch) return false;
@@ -308,7 +308,8 @@ Result<Size> QtWindow::inner_size() {
 Status QtWindow::set_inner_size(Size size) {
   if (!window_) return std::unexpected(kWindowGone);
   const qreal ratio = window_->devicePixelRatioF();
-  window_->resize(static_cast<int>(std::lround(size.width / ratio)), static_cast<int>(std::lround(size.height / ratio)));
+  window_->resize(static_cast<int>(std::lround(size.width / ratio)),
+                  static_cast<int>(std::lround(size.height / ratio)));
   return {};
 }
 

@@ -105,7 +105,8 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   const std::string& icon_file = manifest.window_icon.file;
   const QIcon icon(QStringLiteral(":/icons/%1").arg(QString::fromStdString(icon_file)));
   if (icon.isNull()) {
-    const std::string text = manifest::icon_load_warning(manifest.window_icon, "no icon " + icon_file + " in the resources");
+    const std::string text =
+        manifest::icon_load_warning(manifest.window_icon, "no icon " + icon_file + " in the resources");
     qWarning("%s", text.c_str());
   } else {
     QApplication::setWindowIcon(icon);
@@ -130,15 +131,16 @@ void QtWindowSystem::post(std::function<void()> task) {
   if (app_) QMetaObject::invokeMethod(app_.get(), std::move(task), Qt::QueuedConnection);
 }
 
-Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Manifest& manifest, std::string_view label,
-                                                              WindowHooks hooks) {
+Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Manifest& manifest,
+                                                              std::string_view label, WindowHooks hooks) {
   const manifest::WindowSettings* settings = manifest::find_window(manifest, label);
   if (settings == nullptr) return std::unexpected("no window `" + std::string(label) + "` in the manifest");
   QWebEngineProfile* profile = profile_;
   if (settings->incognito) {
     // Qt's default profile is the one kept off the record; it needs the local scheme too.
     profile = QWebEngineProfile::defaultProfile();
-    if (profile->urlSchemeHandler(kLocalScheme) == nullptr) profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
+    if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
+      profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
   }
   auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks),
                                 [] { guard_engine_start(false); });

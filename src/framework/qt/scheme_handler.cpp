@@ -17,7 +17,7 @@ QByteArray content_type(const QString& path) {
     const char* type;
   };
   static constexpr Kind kKinds[] = {
-      {".html", "text/html"},       {".js", "text/javascript"}, {".css", "text/css"},
+      {".html", "text/html"},        {".js", "text/javascript"}, {".css", "text/css"},
       {".json", "application/json"}, {".svg", "image/svg+xml"},  {".png", "image/png"},
   };
   for (const Kind& kind : kKinds) {

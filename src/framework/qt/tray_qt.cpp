@@ -35,7 +35,8 @@ Status set_accelerator(QAction* action, const std::string& id, const std::option
   if (!accelerator) return {};
   const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(*accelerator), QKeySequence::PortableText);
   if (keys.isEmpty() || keys[0].key() == Qt::Key_unknown) {
-    return std::unexpected("the accelerator " + *accelerator + " of the menu entry " + id + " is not a key combination");
+    return std::unexpected("the accelerator " + *accelerator + " of the menu entry " + id +
+                           " is not a key combination");
   }
   action->setShortcut(keys);
   return {};
@@ -91,8 +92,7 @@ class TrayHost final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (held_ && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == *held_) {
+    if (held_ && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == *held_) {
       const Qt::MouseButton button = *held_;
       held_.reset();
       qApp->removeEventFilter(this);
@@ -184,8 +184,8 @@ class TrayHost final : public QObject {
                                                                  : Event::Button::Left;
     // The handler may end the program; the menu opens only for what is left running.
     deliver(Event::Kind::Click, button, Event::ButtonState::Up);
-    const bool opens = button == Event::Button::Right ||
-                       (button == Event::Button::Left && settings_.show_menu_on_left_click);
+    const bool opens =
+        button == Event::Button::Right || (button == Event::Button::Left && settings_.show_menu_on_left_click);
     if (opens) open_menu();
   }
 

@@ -55,8 +55,8 @@ RegistryError error_from(int error, const fs::path& path) {
     default:
       break;
   }
-  return RegistryError{code, std::string(std::strerror(error)) + " (os error " + std::to_string(error) +
-                                 "): " + path.string()};
+  return RegistryError{
+      code, std::string(std::strerror(error)) + " (os error " + std::to_string(error) + "): " + path.string()};
 }
 
 RegistryResult<fs::path> hive_root(RegistryHive hive) {
@@ -204,11 +204,20 @@ std::string escape_string_value(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -222,11 +231,21 @@ std::string unescape_string_value(std::string_view text) {
       continue;
     }
     switch (const char next = text[++i]) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:
         out += '\\';
         out += next;
@@ -393,7 +412,7 @@ class XdgStartupRegistry final : public StartupRegistry {
   RegistryResult<RegistryKey> open_key(RegistryHive hive, StartupKey key, std::uint32_t access) override {
     auto folder = key_folder(hive);
     if (!folder) return std::unexpected(folder.error());
-    struct stat info {};
+    struct stat info{};
     if (::stat(folder->c_str(), &info) != 0) return std::unexpected(error_from(errno, *folder));
     if (!S_ISDIR(info.st_mode)) return std::unexpected(error_from(ENOTDIR, *folder));
     if (auto allowed = check_access(*folder, access); !allowed) return std::unexpected(allowed.error());

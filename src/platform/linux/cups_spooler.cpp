@@ -105,8 +105,8 @@ struct OpenPrinter {
   http_t* http = nullptr;
   std::string title;
   int job_id = 0;
-  bool job_open = false;        // created and not yet ended
-  bool document_open = false;   // its document is being sent
+  bool job_open = false;       // created and not yet ended
+  bool document_open = false;  // its document is being sent
   bool page_open = false;
 };
 
@@ -142,7 +142,8 @@ class CupsSpooler final : public Spooler {
     if (dest == nullptr) {
       const ipp_status_t status = cupsLastError();
       httpClose(http);
-      return fail(failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND ? error_for(status) : kErrorInvalidPrinterName);
+      return fail(failed(status) && status != IPP_STATUS_ERROR_NOT_FOUND ? error_for(status)
+                                                                         : kErrorInvalidPrinterName);
     }
     cupsFreeDests(1, dest);
     auto* printer = new OpenPrinter;

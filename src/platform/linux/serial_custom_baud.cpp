@@ -10,7 +10,7 @@
 namespace corvela::platform::linux_serial {
 
 std::expected<void, SerialError> set_custom_baud_rate(int fd, std::uint32_t baud_rate) {
-  struct termios2 tio {};
+  struct termios2 tio{};
   if (ioctl(fd, TCGETS2, &tio) != 0) return std::unexpected(os_error(errno));
   tio.c_cflag &= ~static_cast<tcflag_t>(CBAUD | (CBAUD << IBSHIFT));
   tio.c_cflag |= BOTHER | (BOTHER << IBSHIFT);

@@ -57,8 +57,7 @@ std::string bus_of(const fs::path& device) {
 // The USB device (the folder with idVendor) at or above an interface or usb-serial folder.
 SerialPortKind usb_kind(const fs::path& device, const fs::path& sysfs_root) {
   std::error_code ec;
-  for (fs::path dir = device; !dir.empty() && dir != sysfs_root && dir != dir.parent_path();
-       dir = dir.parent_path()) {
+  for (fs::path dir = device; !dir.empty() && dir != sysfs_root && dir != dir.parent_path(); dir = dir.parent_path()) {
     if (!fs::exists(dir / "idVendor", ec)) continue;
     UsbPortDetails usb;
     usb.vendor_id = parse_hex_id(read_attribute(dir / "idVendor"));

@@ -58,7 +58,7 @@ std::expected<std::string, std::string> runtime_folder() {
   const uid_t uid = ::geteuid();
   std::string folder = base + "/corvela-runtime-" + std::to_string(uid);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(describe(errno, folder));
-  struct stat info {};
+  struct stat info{};
   if (::lstat(folder.c_str(), &info) != 0) return std::unexpected(describe(errno, folder));
   // Someone else's folder, or a link to one, would let them see or take the names.
   if (!S_ISDIR(info.st_mode) || info.st_uid != uid || (info.st_mode & 0077) != 0) {
@@ -68,7 +68,7 @@ std::expected<std::string, std::string> runtime_folder() {
 }
 
 bool peer_is_same_user(int fd) {
-  struct ucred credentials {};
+  struct ucred credentials{};
   socklen_t size = sizeof credentials;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
   return credentials.uid == ::geteuid();

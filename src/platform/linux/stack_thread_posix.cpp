@@ -23,7 +23,9 @@ void* thread_main(void* arg) {
   return nullptr;
 }
 
-std::string describe(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string describe(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
 }  // namespace
 

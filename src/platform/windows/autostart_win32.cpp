@@ -46,9 +46,9 @@ class Win32StartupRegistry final : public StartupRegistry {
     if (value.type == kRegSz || value.type == kRegExpandSz) {
       const std::wstring text = win32::to_wide(value.text);
       // The length counts the terminating NUL.
-      status = RegSetValueExW(handle_of(key), wide_name.c_str(), 0, value.type,
-                              reinterpret_cast<const BYTE*>(text.c_str()),
-                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+      status =
+          RegSetValueExW(handle_of(key), wide_name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     } else {
       status = RegSetValueExW(handle_of(key), wide_name.c_str(), 0, value.type, value.bytes.data(),
                               static_cast<DWORD>(value.bytes.size()));

@@ -72,8 +72,8 @@ class Win32InstanceSystem final : public InstanceSystem {
                              std::uint32_t timeout_ms) override {
     COPYDATASTRUCT data{code, static_cast<DWORD>(bytes.size()), const_cast<std::uint8_t*>(bytes.data())};
     DWORD_PTR result = 0;
-    const LRESULT sent = SendMessageTimeoutW(target_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                                             timeout_ms, &result);
+    const LRESULT sent =
+        SendMessageTimeoutW(target_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, timeout_ms, &result);
     if (sent == 0) return SendOutcome{false, 0, GetLastError()};
     return SendOutcome{true, static_cast<std::intptr_t>(result), 0};
   }

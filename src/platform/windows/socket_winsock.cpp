@@ -1,8 +1,8 @@
 // The socket layer over Winsock 2: the same contract as the POSIX layer (see socket.h).
 
+#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 
 #include <charconv>
 #include <cstring>
@@ -28,10 +28,9 @@ void ensure_winsock() {
 
 std::string os_error_text(int error) {
   wchar_t* wide = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&wide), 0,
-                                 nullptr);
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
   std::string text;
   if (n > 0) {
     DWORD len = n;
@@ -191,8 +190,8 @@ std::expected<void, std::string> TcpConnection::set_send_timeout(std::chrono::na
   // Winsock counts milliseconds; round up so that a short time-out never becomes "wait forever" (0).
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
   const DWORD value = static_cast<DWORD>(std::min<long long>(ms, 0xFFFFFFFEll));
-  if (setsockopt(to_socket(handle_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&value),
-                 sizeof value) != 0) {
+  if (setsockopt(to_socket(handle_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&value), sizeof value) !=
+      0) {
     return std::unexpected(os_error_text(WSAGetLastError()));
   }
   return {};

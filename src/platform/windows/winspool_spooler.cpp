@@ -38,7 +38,9 @@ class WinspoolSpooler final : public Spooler {
     return StartDocPrinterW(static_cast<HANDLE>(handle), level, reinterpret_cast<LPBYTE>(&doc));
   }
 
-  bool start_page_printer(PrinterHandle handle) override { return StartPagePrinter(static_cast<HANDLE>(handle)) != FALSE; }
+  bool start_page_printer(PrinterHandle handle) override {
+    return StartPagePrinter(static_cast<HANDLE>(handle)) != FALSE;
+  }
 
   bool write_printer(PrinterHandle handle, const void* bytes, std::uint32_t count, std::uint32_t* written) override {
     DWORD n = 0;

@@ -90,17 +90,38 @@ struct Recorder {
       last = "scale:" + r.port;
       return R"({"ok":false})";
     };
-    b.list_serial_ports = [this]() -> BodyResult { last = "ports"; return "[]"; };
-    b.list_system_printers = [this]() -> BodyResult { last = "printers"; return "[]"; };
-    b.get_autostart_enabled = [this](framework::AppHandle&) -> BodyResult { last = "get_autostart"; return "false"; };
+    b.list_serial_ports = [this]() -> BodyResult {
+      last = "ports";
+      return "[]";
+    };
+    b.list_system_printers = [this]() -> BodyResult {
+      last = "printers";
+      return "[]";
+    };
+    b.get_autostart_enabled = [this](framework::AppHandle&) -> BodyResult {
+      last = "get_autostart";
+      return "false";
+    };
     b.set_autostart_enabled = [this](framework::AppHandle&, bool on) -> BodyResult {
       last = on ? "set_autostart:true" : "set_autostart:false";
       return on ? "true" : "false";
     };
-    b.toggle_fullscreen = [this](framework::Window& w) -> BodyResult { last = "fullscreen:" + w.label(); return "true"; };
-    b.hide_to_tray = [this](framework::Window& w) -> BodyResult { last = "hide:" + w.label(); return "true"; };
-    b.exit_ruzudev_app = [this](framework::AppHandle&) -> BodyResult { last = "exit"; return "null"; };
-    b.get_ruzudev_hardware_info = [this]() -> BodyResult { last = "info"; return R"({"os":"x"})"; };
+    b.toggle_fullscreen = [this](framework::Window& w) -> BodyResult {
+      last = "fullscreen:" + w.label();
+      return "true";
+    };
+    b.hide_to_tray = [this](framework::Window& w) -> BodyResult {
+      last = "hide:" + w.label();
+      return "true";
+    };
+    b.exit_ruzudev_app = [this](framework::AppHandle&) -> BodyResult {
+      last = "exit";
+      return "null";
+    };
+    b.get_ruzudev_hardware_info = [this]() -> BodyResult {
+      last = "info";
+      return R"({"os":"x"})";
+    };
     b.check_server_health = [this](std::string url, framework::TaskRuntime&, framework::Reply reply) {
       last = "health:" + url;
       reply.resolve_json("{}");

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/application.h"
@@ -18,8 +18,8 @@
 namespace corvela::framework {
 namespace {
 
-using ::testing::ElementsAre;
 using test::FakeWindowSystem;
+using ::testing::ElementsAre;
 
 const manifest::Manifest& the_manifest() {
   static const manifest::Manifest manifest = *manifest::build_manifest();
@@ -34,7 +34,9 @@ Service logging_service(std::string name, std::vector<std::string>& log, Status 
     log.push_back(name + ".setup");
     return setup_result;
   };
-  service.window_created = [&log, name](AppHandle&, Window& w) { log.push_back(name + ".window_created(" + w.label() + ")"); };
+  service.window_created = [&log, name](AppHandle&, Window& w) {
+    log.push_back(name + ".window_created(" + w.label() + ")");
+  };
   service.window_event = [&log, name](AppHandle&, Window&, WindowEvent&) { log.push_back(name + ".window_event"); };
   service.exit = [&log, name](AppHandle&) { log.push_back(name + ".exit"); };
   return service;

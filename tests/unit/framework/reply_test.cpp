@@ -19,8 +19,10 @@ TEST(Reply, SettlesOnceWhenManyThreadsRace) {
     for (int i = 0; i < 8; ++i) {
       threads.emplace_back([&, i] {
         while (!go.load()) std::this_thread::yield();
-        if (i % 2) reply.resolve_json("true");
-        else reply.reject("no");
+        if (i % 2)
+          reply.resolve_json("true");
+        else
+          reply.reject("no");
       });
     }
     go = true;
@@ -46,7 +48,9 @@ TEST(Reply, AReplyWithoutASinkOrNeverSettledIsHarmless) {
   empty.resolve_json("1");
   EXPECT_FALSE(empty.settled());
   bool called = false;
-  { Reply dropped([&](Outcome) { called = true; }); }
+  {
+    Reply dropped([&](Outcome) { called = true; });
+  }
   EXPECT_FALSE(called);
 }
 

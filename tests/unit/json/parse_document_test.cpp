@@ -38,7 +38,8 @@ TEST(ParseDocument, NumbersBeyond64BitsAreFractions) {
   EXPECT_TRUE((*v)["n"].is_number_float());
   EXPECT_TRUE((*v)["m"].is_number_float());
   std::uint64_t out = 0;
-  EXPECT_EQ(decode_unsigned((*v)["n"], 255, "u8", out), "invalid type: floating point `1.2345678901234568e+29`, expected u8");
+  EXPECT_EQ(decode_unsigned((*v)["n"], 255, "u8", out),
+            "invalid type: floating point `1.2345678901234568e+29`, expected u8");
 }
 
 TEST(Quote, EscapesAndReplacesInvalidUtf8) {

@@ -89,8 +89,8 @@ TEST_F(Gate, UnknownNames) {
 }
 
 TEST_F(Gate, StrangeNamesNeverPassFromOtherOrigins) {
-  const std::string names[] = {"", std::string(1 << 20, 'x'), "print_escpos_silent:", std::string("a\0b", 3),
-                               "ruzudev:", "ruzudev:app|name\0", "PRINT_ESCPOS_SILENT"};
+  const std::string names[] = {"",         std::string(1 << 20, 'x'), "print_escpos_silent:", std::string("a\0b", 3),
+                               "ruzudev:", "ruzudev:app|name\0",      "PRINT_ESCPOS_SILENT"};
   for (const auto& name : names) {
     EXPECT_TRUE(check(name, "https://evil.test/", "main", false).has_value());
   }
@@ -128,10 +128,10 @@ TEST(LabelPatterns, ShellStyle) {
     const char* label;
     bool matches;
   } cases[] = {
-      {"main", "main", true},   {"main", "mai", false},   {"main", "mainx", false}, {"main", "Main", false},
-      {"*", "", true},          {"*", "anything", true},  {"m*n", "main", true},    {"m*n", "mains", false},
-      {"ma?n", "main", true},   {"ma?n", "man", false},   {"[mn]ain", "nain", true}, {"[!m]ain", "main", false},
-      {"[a-c]x", "bx", true},   {"*a*b*c", "xaxbxc", true}, {"*a*b*c", "xaxbx", false},
+      {"main", "main", true}, {"main", "mai", false},     {"main", "mainx", false},   {"main", "Main", false},
+      {"*", "", true},        {"*", "anything", true},    {"m*n", "main", true},      {"m*n", "mains", false},
+      {"ma?n", "main", true}, {"ma?n", "man", false},     {"[mn]ain", "nain", true},  {"[!m]ain", "main", false},
+      {"[a-c]x", "bx", true}, {"*a*b*c", "xaxbxc", true}, {"*a*b*c", "xaxbx", false},
   };
   for (const auto& c : cases) {
     LabelPattern p;

@@ -65,8 +65,8 @@ TEST_P(AssetTableMissing, OtherPathsAreNotFound) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, AssetTableMissing,
                          ::testing::Values("", "/", "index.html", "/INDEX.HTML", "/index.htm", "/index.html/",
-                                           "/index.html?manual=1", "//index.html", "/./index.html",
-                                           "/../index.html", "/favicon.ico", "/index.html%00"));
+                                           "/index.html?manual=1", "//index.html", "/./index.html", "/../index.html",
+                                           "/favicon.ico", "/index.html%00"));
 
 TEST(BrotliDecompress, CorruptOrTruncatedStreamsFail) {
   const auto good = embedded_launcher_page();

@@ -21,15 +21,12 @@ TEST_P(SemVerValid, Parses) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SemVerValid,
     ::testing::Values(Valid{"2.0.0", {2, 0, 0, "", ""}}, Valid{"0.0.0", {0, 0, 0, "", ""}},
-                      Valid{"10.20.30", {10, 20, 30, "", ""}},
-                      Valid{"1.0.0-alpha", {1, 0, 0, "alpha", ""}},
-                      Valid{"1.0.0-alpha.1", {1, 0, 0, "alpha.1", ""}},
-                      Valid{"1.0.0-0.3.7", {1, 0, 0, "0.3.7", ""}},
+                      Valid{"10.20.30", {10, 20, 30, "", ""}}, Valid{"1.0.0-alpha", {1, 0, 0, "alpha", ""}},
+                      Valid{"1.0.0-alpha.1", {1, 0, 0, "alpha.1", ""}}, Valid{"1.0.0-0.3.7", {1, 0, 0, "0.3.7", ""}},
                       Valid{"1.0.0-x.7.z.92", {1, 0, 0, "x.7.z.92", ""}},
                       // A leading zero is only forbidden in purely numeric pre-release identifiers.
                       Valid{"1.0.0-0A.is.legal", {1, 0, 0, "0A.is.legal", ""}},
-                      Valid{"1.0.0-alpha-a.b-c", {1, 0, 0, "alpha-a.b-c", ""}},
-                      Valid{"1.0.0---", {1, 0, 0, "--", ""}},
+                      Valid{"1.0.0-alpha-a.b-c", {1, 0, 0, "alpha-a.b-c", ""}}, Valid{"1.0.0---", {1, 0, 0, "--", ""}},
                       Valid{"1.0.0+20130313144700", {1, 0, 0, "", "20130313144700"}},
                       // Build metadata may have leading zeros and hyphens.
                       Valid{"1.0.0+001", {1, 0, 0, "", "001"}},
@@ -48,11 +45,10 @@ TEST_P(SemVerInvalid, IsRefusedNamingTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemVerInvalid,
-                         ::testing::Values("", "2", "2.0", "2.0.0.0", "v2.0.0", " 2.0.0", "2.0.0 ", "2..0",
-                                           "2.0.", ".2.0.0", "01.0.0", "2.00.0", "2.0.01", "-2.0.0",
-                                           "2.0.-1", "2.0.0-", "2.0.0+", "2.0.0-01", "2.0.0-alpha..1",
-                                           "2.0.0-alpha.", "2.0.0-alpha_1", "2.0.0+a..b", "2.0.0+a+b",
-                                           "2.0.0-é", "2.a.0", "18446744073709551616.0.0",
+                         ::testing::Values("", "2", "2.0", "2.0.0.0", "v2.0.0", " 2.0.0", "2.0.0 ", "2..0", "2.0.",
+                                           ".2.0.0", "01.0.0", "2.00.0", "2.0.01", "-2.0.0", "2.0.-1", "2.0.0-",
+                                           "2.0.0+", "2.0.0-01", "2.0.0-alpha..1", "2.0.0-alpha.", "2.0.0-alpha_1",
+                                           "2.0.0+a..b", "2.0.0+a+b", "2.0.0-é", "2.a.0", "18446744073709551616.0.0",
                                            "99999999999999999999.0.0"));
 
 TEST(SemVer, MessageSaysWhatIsWrong) {

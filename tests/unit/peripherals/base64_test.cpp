@@ -43,7 +43,11 @@ TEST(Base64Decode, AcceptsCanonicalTexts) {
       {"Zm9vYmE=", "fooba"},
       {"Zm9vYmFy", "foobar"},
       {"+/+/", "\xFB\xFF\xBF"},
-      {"G0AbYQBIb2xhCgoKCh1WQgA=", std::string("\x1B@\x1B" "a" "\x00" "Hola\n\n\n\n\x1DVB\x00", 17)},
+      {"G0AbYQBIb2xhCgoKCh1WQgA=", std::string("\x1B@\x1B"
+                                               "a"
+                                               "\x00"
+                                               "Hola\n\n\n\n\x1DVB\x00",
+                                               17)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

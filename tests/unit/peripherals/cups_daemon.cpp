@@ -93,27 +93,46 @@ CupsDaemon::CupsDaemon(const std::vector<CupsQueue>& queues) {
   const std::uint16_t port = unused_loopback_port();
   const std::string root = folder_.string();
   write_file(folder_ / "cupsd.conf",
-             "Listen 127.0.0.1:" + std::to_string(port) + "\n"
-             "Listen " + socket_path() + "\n"
-             "LogLevel info\n"
-             "Browsing No\n"
-             "BrowseLocalProtocols none\n"
-             "WebInterface No\n"
-             "DefaultAuthType None\n"
-             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
-  write_file(folder_ / "cups-files.conf",
-             "ServerRoot " + root + "\n"
-             "RequestRoot " + root + "/spool\n"
-             "TempDir " + root + "/spool/tmp\n"
-             "CacheDir " + root + "/cache\n"
-             "StateDir " + root + "/state\n"
-             "ErrorLog " + root + "/log/error_log\n"
-             "AccessLog " + root + "/log/access_log\n"
-             "PageLog " + root + "/log/page_log\n"
-             "ServerBin " + server_bin->string() + "\n"
-             "DataDir /usr/share/cups\n"
-             "FileDevice No\n");
+             "Listen 127.0.0.1:" + std::to_string(port) +
+                 "\n"
+                 "Listen " +
+                 socket_path() +
+                 "\n"
+                 "LogLevel info\n"
+                 "Browsing No\n"
+                 "BrowseLocalProtocols none\n"
+                 "WebInterface No\n"
+                 "DefaultAuthType None\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
+  write_file(folder_ / "cups-files.conf", "ServerRoot " + root +
+                                              "\n"
+                                              "RequestRoot " +
+                                              root +
+                                              "/spool\n"
+                                              "TempDir " +
+                                              root +
+                                              "/spool/tmp\n"
+                                              "CacheDir " +
+                                              root +
+                                              "/cache\n"
+                                              "StateDir " +
+                                              root +
+                                              "/state\n"
+                                              "ErrorLog " +
+                                              root +
+                                              "/log/error_log\n"
+                                              "AccessLog " +
+                                              root +
+                                              "/log/access_log\n"
+                                              "PageLog " +
+                                              root +
+                                              "/log/page_log\n"
+                                              "ServerBin " +
+                                              server_bin->string() +
+                                              "\n"
+                                              "DataDir /usr/share/cups\n"
+                                              "FileDevice No\n");
   std::string printers;
   for (const auto& q : queues) {
     const std::string tag = q.is_default ? "DefaultPrinter" : "Printer";
@@ -162,12 +181,8 @@ CupsDaemon::CupsDaemon(const std::vector<CupsQueue>& queues) {
 
   // Point this process's client library at the daemon, and away from the user's own settings.
   const std::vector<std::pair<std::string, std::optional<std::string>>> environment{
-      {"CUPS_SERVER", socket_path()},
-      {"IPP_PORT", std::to_string(port)},
-      {"CUPS_SERVERROOT", root + "/client"},
-      {"HOME", root + "/home"},
-      {"LPDEST", std::nullopt},
-      {"PRINTER", std::nullopt},
+      {"CUPS_SERVER", socket_path()}, {"IPP_PORT", std::to_string(port)}, {"CUPS_SERVERROOT", root + "/client"},
+      {"HOME", root + "/home"},       {"LPDEST", std::nullopt},           {"PRINTER", std::nullopt},
   };
   for (const auto& [name, value] : environment) {
     const char* old = std::getenv(name.c_str());

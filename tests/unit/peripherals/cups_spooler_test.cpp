@@ -73,9 +73,8 @@ TEST_F(CupsSpooler, RawJobReachesThePrinterByteForByte) {
   cups_job_t* jobs = nullptr;
   const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "Ticket", 0, CUPS_WHICHJOBS_ALL);
   ASSERT_GT(count, 0);
-  const cups_job_t* last = std::max_element(jobs, jobs + count, [](const cups_job_t& a, const cups_job_t& b) {
-    return a.id < b.id;
-  });
+  const cups_job_t* last =
+      std::max_element(jobs, jobs + count, [](const cups_job_t& a, const cups_job_t& b) { return a.id < b.id; });
   EXPECT_STREQ(last->title, "Corvela Up+ Ticket");
   EXPECT_STREQ(last->format, CUPS_FORMAT_RAW);
   cupsFreeJobs(count, jobs);

@@ -29,7 +29,7 @@ TEST(TicketFolding, Table) {
       {"àáâä èéêë ìíîï ñ òóôö ùúûü", "aaaa eeee iiii n oooo uuuu"},
       {"ÃÕãõÅåÆæÇçØøÝýÿß¡°", "                  "},
       {"x\x7Fy\x01z", "x y z"},
-      {"a😀b", "a b"},             // beyond the Basic Multilingual Plane: one space
+      {"a😀b", "a b"},  // beyond the Basic Multilingual Plane: one space
       {"日本", "  "},
       {"~ !", "~ !"},
       {"", ""},
@@ -45,10 +45,10 @@ TEST(TicketFolding, OneByteForEachCharacter) {
 }
 
 TEST(TicketFolding, BytesThatAreNotUtf8BecomeSpaces) {
-  EXPECT_EQ(folded("a\xC3"), "a ");          // truncated sequence
+  EXPECT_EQ(folded("a\xC3"), "a ");  // truncated sequence
   EXPECT_EQ(folded("\xFF\xFE"), "  ");
-  EXPECT_EQ(folded("\xC0\xAF"), "  ");      // overlong slash
-  EXPECT_EQ(folded("\xED\xA0\x80"), "   "); // surrogate
+  EXPECT_EQ(folded("\xC0\xAF"), "  ");       // overlong slash
+  EXPECT_EQ(folded("\xED\xA0\x80"), "   ");  // surrogate
 }
 
 TEST(TextTicket, Frame) {

@@ -28,14 +28,14 @@ struct Recorder {
 
   PrintTransports transports() {
     return {
-        [this](std::string_view ip, std::uint16_t port, std::span<const std::uint8_t> bytes)
-            -> std::expected<void, std::string> {
+        [this](std::string_view ip, std::uint16_t port,
+               std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
           sent.push_back({"tcp", std::string(ip) + "|" + std::to_string(port), Bytes(bytes.begin(), bytes.end())});
           if (failing_copy == sent.size() - 1) return std::unexpected(std::string("fallo del transporte TCP"));
           return {};
         },
-        [this](const std::optional<std::string>& name, std::span<const std::uint8_t> bytes)
-            -> std::expected<std::string, std::string> {
+        [this](const std::optional<std::string>& name,
+               std::span<const std::uint8_t> bytes) -> std::expected<std::string, std::string> {
           sent.push_back({"spooler", name.value_or("<absent>"), Bytes(bytes.begin(), bytes.end())});
           if (failing_copy == sent.size() - 1) return std::unexpected(std::string("fallo del spooler"));
           return spooler_printer;
@@ -49,8 +49,8 @@ const Bytes kPulse{0x1B, 0x70, 0x00, 0x19, 0xFA, 0x1B, 0x70, 0x01, 0x19, 0xFA};
 
 // ESC @, ESC a 0, the folded body, four line feeds, GS V 66 0, and the pulse when asked.
 Bytes ticket(std::string_view body, bool drawer) {
-  std::string bytes = std::string("\x1B\x40\x1B\x61\x00", 5) + std::string(body) +
-                      std::string("\x0A\x0A\x0A\x0A\x1D\x56\x42\x00", 8);
+  std::string bytes =
+      std::string("\x1B\x40\x1B\x61\x00", 5) + std::string(body) + std::string("\x0A\x0A\x0A\x0A\x1D\x56\x42\x00", 8);
   if (drawer) bytes += std::string("\x1B\x70\x00\x19\xFA\x1B\x70\x01\x19\xFA", 10);
   return Bytes(bytes.begin(), bytes.end());
 }
@@ -155,8 +155,15 @@ TEST(PrintEscposSilent, ChoosesBetweenTheBase64PayloadAndTheTextTicket) {
       {"text without a drawer", std::nullopt, "PIÑA", false, ticket("PINA", false)},
       {"blank Base64 prints the text", " \t\n ", "Hola", std::nullopt, ticket("Hola", false)},
       {"empty Base64 prints the text", "", "Hola", std::nullopt, ticket("Hola", false)},
-      {"Base64 alone, nothing added even with the drawer asked", "G0AbaQ==", "ignorado", true, {0x1B, 0x40, 0x1B, 0x69}},
-      {"Base64 with blanks and a line break around it", "\n G0AbaQ==\r\n", std::nullopt, std::nullopt,
+      {"Base64 alone, nothing added even with the drawer asked",
+       "G0AbaQ==",
+       "ignorado",
+       true,
+       {0x1B, 0x40, 0x1B, 0x69}},
+      {"Base64 with blanks and a line break around it",
+       "\n G0AbaQ==\r\n",
+       std::nullopt,
+       std::nullopt,
        {0x1B, 0x40, 0x1B, 0x69}},
   };
   for (const auto& c : cases) {

@@ -16,8 +16,7 @@ TEST_P(PrintRequestFaults, FirstFaultOnly) { expect_decoding(GetParam(), decode_
 INSTANTIATE_TEST_SUITE_P(
     Table, PrintRequestFaults,
     testing::Values(
-        DecodeCase{"ModeOnly", R"({"mode":"tcp"})", nullptr},
-        DecodeCase{"EmptyMode", R"({"mode":""})", nullptr},
+        DecodeCase{"ModeOnly", R"({"mode":"tcp"})", nullptr}, DecodeCase{"EmptyMode", R"({"mode":""})", nullptr},
         DecodeCase{"ModeNull", R"({"mode":null})", "invalid type: null, expected a string"},
         DecodeCase{"ModeNumber", R"({"mode":5})", "invalid type: integer `5`, expected a string"},
         DecodeCase{"MissingMode", R"({})", "missing field `mode`"},
@@ -37,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Port65536", R"({"mode":"tcp","printerPort":65536})",
                    "invalid value: integer `65536`, expected u16"},
         DecodeCase{"PortNegative", R"({"mode":"tcp","printerPort":-1})", "invalid value: integer `-1`, expected u16"},
-        DecodeCase{"PortBoolean", R"({"mode":"tcp","printerPort":true})",
-                   "invalid type: boolean `true`, expected u16"},
+        DecodeCase{"PortBoolean", R"({"mode":"tcp","printerPort":true})", "invalid type: boolean `true`, expected u16"},
         DecodeCase{"NullsAreAbsent",
                    R"({"mode":"tcp","printerIp":null,"printerPort":null,"printerName":null,"text":null,)"
                    R"("rawBase64":null,"openDrawer":null,"copies":null})",

@@ -52,18 +52,16 @@ TEST_P(ScaleProtocols, SendsTheRequestOfTheUpperCasedName) {
   EXPECT_EQ(result->weightKg, 1.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ScaleProtocols,
-    testing::Values(ProtocolCase{"DefaultIsTorrey", std::nullopt, "P"},
-                    ProtocolCase{"Mettler", "METTLER", "S\r\n"},
-                    ProtocolCase{"MettlerLowerCase", "mettler", "S\r\n"},
-                    ProtocolCase{"GenericLowerCase", "generic", "W\r\n"},
-                    ProtocolCase{"TorreyMixedCase", "Torrey", "P"},
-                    ProtocolCase{"BlankBeforeMettler", " METTLER", "P"},
-                    ProtocolCase{"BlankAfterGeneric", "GENERIC ", "P"},
-                    ProtocolCase{"Empty", "", "P"},
-                    ProtocolCase{"Unknown", "DIGI", "P"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScaleProtocols,
+                         testing::Values(ProtocolCase{"DefaultIsTorrey", std::nullopt, "P"},
+                                         ProtocolCase{"Mettler", "METTLER", "S\r\n"},
+                                         ProtocolCase{"MettlerLowerCase", "mettler", "S\r\n"},
+                                         ProtocolCase{"GenericLowerCase", "generic", "W\r\n"},
+                                         ProtocolCase{"TorreyMixedCase", "Torrey", "P"},
+                                         ProtocolCase{"BlankBeforeMettler", " METTLER", "P"},
+                                         ProtocolCase{"BlankAfterGeneric", "GENERIC ", "P"},
+                                         ProtocolCase{"Empty", "", "P"}, ProtocolCase{"Unknown", "DIGI", "P"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleOnPseudoTerminal, LineEndInAChunkEndsTheReadAtOnce) {
   PseudoTerminal scale;
@@ -115,8 +113,9 @@ TEST(ScaleOnPseudoTerminal, SilentScaleResolvesWithNoReplyAfterTheBudget) {
   auto result = reading.get();
   const auto elapsed = Clock::now() - started;
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(encode_scale_reading(*result),
-            R"({"ok":false,"weightKg":0.0,"unit":"kg","stable":false,"raw":"","error":"Sin respuesta de la báscula."})");
+  EXPECT_EQ(
+      encode_scale_reading(*result),
+      R"({"ok":false,"weightKg":0.0,"unit":"kg","stable":false,"raw":"","error":"Sin respuesta de la báscula."})");
   EXPECT_GE(elapsed, 1200ms);
   EXPECT_LT(elapsed, 5s);  // about 1.55 s; loose so that a loaded machine does not fail it
   EXPECT_TRUE(scale.host_closed());
@@ -149,10 +148,14 @@ TEST(ScaleOnPseudoTerminal, InvalidUtf8IsReplaced) {
   PseudoTerminal scale;
   auto reading = start_reading(request_for(scale.port()));
   ASSERT_EQ(scale.receive(), "P");
-  scale.send("\xff" "1.5kg \xC3\r\n");
+  scale.send(
+      "\xff"
+      "1.5kg \xC3\r\n");
   auto result = reading.get();
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(result->raw, "\xEF\xBF\xBD" "1.5kg \xEF\xBF\xBD");
+  EXPECT_EQ(result->raw,
+            "\xEF\xBF\xBD"
+            "1.5kg \xEF\xBF\xBD");
   EXPECT_EQ(result->weightKg, 1.5);
 }
 
@@ -194,21 +197,21 @@ TEST_P(ScaleOpenFailures, RejectNamingThePortAsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleOpenFailures,
-    testing::Values(
-        OpenFailureCase{"UnknownPort", " /dev/corvela-no-such-scale ", 4800, "No such file or directory (os error 2)"},
-        OpenFailureCase{"EmptyName", "  ", std::nullopt, "No such file or directory (os error 2)"},
-        // Only terminals open: a page cannot read a file or another device through the scale.
-        OpenFailureCase{"OrdinaryFile", "{tmp}/weights.txt", std::nullopt,
-                        "Inappropriate ioctl for device (os error 25)"},
-        OpenFailureCase{"CharacterDeviceThatIsNoTerminal", "/dev/null", std::nullopt,
-                        "Inappropriate ioctl for device (os error 25)"},
-        OpenFailureCase{"Folder", "{tmp}", std::nullopt, "Is a directory (os error 21)"}),
+    testing::Values(OpenFailureCase{"UnknownPort", " /dev/corvela-no-such-scale ", 4800,
+                                    "No such file or directory (os error 2)"},
+                    OpenFailureCase{"EmptyName", "  ", std::nullopt, "No such file or directory (os error 2)"},
+                    // Only terminals open: a page cannot read a file or another device through the scale.
+                    OpenFailureCase{"OrdinaryFile", "{tmp}/weights.txt", std::nullopt,
+                                    "Inappropriate ioctl for device (os error 25)"},
+                    OpenFailureCase{"CharacterDeviceThatIsNoTerminal", "/dev/null", std::nullopt,
+                                    "Inappropriate ioctl for device (os error 25)"},
+                    OpenFailureCase{"Folder", "{tmp}", std::nullopt, "Is a directory (os error 21)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Against a scripted port, for the read loop's exact rules -----------------------------------------------
 
 struct ScriptStep {
-  std::string bytes;                         // what one read answers (may be empty: zero bytes)
+  std::string bytes;                           // what one read answers (may be empty: zero bytes)
   std::optional<platform::SerialError> error;  // or the error it fails with
 };
 
@@ -275,8 +278,8 @@ class ScriptedPorts final : public platform::SerialPorts {
 const platform::SerialError kTimedOut{platform::SerialErrorKind::TimedOut, "Operation timed out"};
 
 TEST(ScaleReadLoop, OpensTheTrimmedNameWithTheFixedSettings) {
-  for (auto [baud, expected] : {std::pair<std::optional<std::uint32_t>, std::uint32_t>{std::nullopt, 9600},
-                                {0, 0}, {115200, 115200}}) {
+  for (auto [baud, expected] :
+       {std::pair<std::optional<std::uint32_t>, std::uint32_t>{std::nullopt, 9600}, {0, 0}, {115200, 115200}}) {
     ScriptedPorts ports;
     ports.script = {{"1kg\r\n", {}}};
     auto result = read_scale_weight(request_for("\u3000COM3\r\n", "generic", baud), ports);
@@ -320,8 +323,8 @@ TEST(ScaleReadLoop, TimeOutsBeforeTheFirstByteKeepReading) {
 
 TEST(ScaleReadLoop, ReadErrorAfterBytesRejectsAndCloses) {
   ScriptedPorts ports;
-  ports.script = {{"1.2", {}}, {{}, platform::SerialError{platform::SerialErrorKind::System,
-                                                          "Input/output error (os error 5)"}}};
+  ports.script = {{"1.2", {}},
+                  {{}, platform::SerialError{platform::SerialErrorKind::System, "Input/output error (os error 5)"}}};
   auto result = read_scale_weight(request_for(" COM3"), ports);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "Error leyendo báscula en  COM3: Input/output error (os error 5)");

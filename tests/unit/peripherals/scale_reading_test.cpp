@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ArrayFull", R"(["COM3",9600,"METTLER"])", nullptr},
         DecodeCase{"ArrayEmpty", "[]", "invalid length 0, expected struct ReadScaleRequest with 3 elements"},
         DecodeCase{"ArrayOne", R"(["COM3"])", "invalid length 1, expected struct ReadScaleRequest with 3 elements"},
-        DecodeCase{"ArrayTwo", R"(["COM3",null])", "invalid length 2, expected struct ReadScaleRequest with 3 elements"},
+        DecodeCase{"ArrayTwo", R"(["COM3",null])",
+                   "invalid length 2, expected struct ReadScaleRequest with 3 elements"},
         DecodeCase{"ArrayFour", R"(["COM3",9600,"METTLER",1])", "invalid length 4, expected fewer elements in array"},
         // The elements are decoded before the extra length is refused.
         DecodeCase{"ArrayFourBadElement", R"(["COM3","9600","METTLER",1])",
@@ -78,27 +79,37 @@ struct EncodeCase {
 
 class ScaleReadingJson : public testing::TestWithParam<EncodeCase> {};
 
-TEST_P(ScaleReadingJson, CompactInMemberOrder) {
-  EXPECT_EQ(encode_scale_reading(GetParam().reading), GetParam().json);
-}
+TEST_P(ScaleReadingJson, CompactInMemberOrder) { EXPECT_EQ(encode_scale_reading(GetParam().reading), GetParam().json); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleReadingJson,
     testing::Values(
-        EncodeCase{"Good", {true, 1.25, "kg", true, "ST,GS,+  1.250kg", std::nullopt},
+        EncodeCase{"Good",
+                   {true, 1.25, "kg", true, "ST,GS,+  1.250kg", std::nullopt},
                    R"({"ok":true,"weightKg":1.25,"unit":"kg","stable":true,"raw":"ST,GS,+  1.250kg","error":null})"},
-        EncodeCase{"ErrorReading", {false, 0.0, "kg", false, "", "Sin respuesta de la báscula."},
-                   R"({"ok":false,"weightKg":0.0,"unit":"kg","stable":false,"raw":"","error":"Sin respuesta de la báscula."})"},
-        EncodeCase{"WholeNumberKeepsAFraction", {true, 12.0, "g", false, "12000 g", std::nullopt},
+        EncodeCase{
+            "ErrorReading",
+            {false, 0.0, "kg", false, "", "Sin respuesta de la báscula."},
+            R"({"ok":false,"weightKg":0.0,"unit":"kg","stable":false,"raw":"","error":"Sin respuesta de la báscula."})"},
+        EncodeCase{"WholeNumberKeepsAFraction",
+                   {true, 12.0, "g", false, "12000 g", std::nullopt},
                    R"({"ok":true,"weightKg":12.0,"unit":"g","stable":false,"raw":"12000 g","error":null})"},
-        EncodeCase{"ShortestRoundTrip", {true, 0.241, "lb", false, "x", std::nullopt},
+        EncodeCase{"ShortestRoundTrip",
+                   {true, 0.241, "lb", false, "x", std::nullopt},
                    R"({"ok":true,"weightKg":0.241,"unit":"lb","stable":false,"raw":"x","error":null})"},
-        EncodeCase{"LargeUsesExponent", {true, 1e21, "kg", true, "x", std::nullopt},
+        EncodeCase{"LargeUsesExponent",
+                   {true, 1e21, "kg", true, "x", std::nullopt},
                    R"({"ok":true,"weightKg":1e21,"unit":"kg","stable":true,"raw":"x","error":null})"},
-        EncodeCase{"NotFiniteIsNull", {true, std::numeric_limits<double>::infinity(), "kg", true, "x", std::nullopt},
+        EncodeCase{"NotFiniteIsNull",
+                   {true, std::numeric_limits<double>::infinity(), "kg", true, "x", std::nullopt},
                    R"({"ok":true,"weightKg":null,"unit":"kg","stable":true,"raw":"x","error":null})"},
-        EncodeCase{"RawEscaped", {true, 1.5, "kg", true, "\x02" "1.5kg\x03 \"q\" \\", std::nullopt},
-                   R"({"ok":true,"weightKg":1.5,"unit":"kg","stable":true,"raw":"\u00021.5kg\u0003 \"q\" \\","error":null})"}),
+        EncodeCase{
+            "RawEscaped",
+            {true, 1.5, "kg", true,
+             "\x02"
+             "1.5kg\x03 \"q\" \\",
+             std::nullopt},
+            R"({"ok":true,"weightKg":1.5,"unit":"kg","stable":true,"raw":"\u00021.5kg\u0003 \"q\" \\","error":null})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleReadingJson, WeightReadsBackAsTheSameDouble) {

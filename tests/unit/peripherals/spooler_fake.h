@@ -19,7 +19,7 @@ struct FakeSpooler final : platform::Spooler {
   // GetDefaultPrinterW: the sizing call (no buffer) and the call with the buffer.
   bool sizing_succeeds = false;
   std::uint32_t sizing_error = platform::kErrorInsufficientBuffer;
-  std::optional<std::uint32_t> sizing_size;  // the size it reports; by default the text's length + 1
+  std::optional<std::uint32_t> sizing_size;         // the size it reports; by default the text's length + 1
   std::u16string default_text = u"Predeterminada";  // copied as it stands: NULs inside, or none at the end
   std::uint32_t default_error = 0;                  // nonzero: the call with the buffer fails with it
 
@@ -41,8 +41,8 @@ struct FakeSpooler final : platform::Spooler {
   bool enum_sizing_succeeds = false;
   std::uint32_t enum_sizing_error = platform::kErrorInsufficientBuffer;
   std::optional<std::uint32_t> enum_sizing_needed;  // by default the bytes the records and texts take
-  std::uint32_t enum_error = 0;                      // nonzero: the call with the buffer fails with it
-  std::optional<std::uint32_t> enum_returned;        // by default the number of records written
+  std::uint32_t enum_error = 0;                     // nonzero: the call with the buffer fails with it
+  std::optional<std::uint32_t> enum_returned;       // by default the number of records written
 
   std::vector<std::string> calls;
   std::vector<std::uint8_t> received;
@@ -71,7 +71,8 @@ struct FakeSpooler final : platform::Spooler {
     return true;
   }
 
-  std::uint32_t start_doc_printer(platform::PrinterHandle handle, std::uint32_t level, const platform::DocInfo1* info) override {
+  std::uint32_t start_doc_printer(platform::PrinterHandle handle, std::uint32_t level,
+                                  const platform::DocInfo1* info) override {
     calls.push_back("startdoc(" + std::to_string(level) + "," + peripherals::from_spooler_text(info->pDocName) + "," +
                     (info->pOutputFile ? "file" : "null") + "," + peripherals::from_spooler_text(info->pDatatype) +
                     ")" + checked(handle));
@@ -83,7 +84,8 @@ struct FakeSpooler final : platform::Spooler {
     return start_page_error != 0 ? fail(start_page_error) : true;
   }
 
-  bool write_printer(platform::PrinterHandle handle, const void* bytes, std::uint32_t count, std::uint32_t* written) override {
+  bool write_printer(platform::PrinterHandle handle, const void* bytes, std::uint32_t count,
+                     std::uint32_t* written) override {
     const std::size_t index = writes_++;
     calls.push_back("write(" + std::to_string(count) + ")" + checked(handle) + (*written != 0 ? "unset" : ""));
     if (failing_write == index) return fail(write_error);
@@ -144,7 +146,9 @@ struct FakeSpooler final : platform::Spooler {
   std::uint32_t last_error() override { return last; }
 
  private:
-  std::string checked(platform::PrinterHandle handle) const { return static_cast<const void*>(handle) == static_cast<const void*>(&handle_) ? "" : "[wrong handle]"; }
+  std::string checked(platform::PrinterHandle handle) const {
+    return static_cast<const void*>(handle) == static_cast<const void*>(&handle_) ? "" : "[wrong handle]";
+  }
 
   int handle_ = 0;
   std::size_t writes_ = 0;

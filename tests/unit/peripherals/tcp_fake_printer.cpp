@@ -116,7 +116,7 @@ void FakeNetworkPrinter::run() {
 }
 
 std::vector<std::vector<std::uint8_t>> FakeNetworkPrinter::wait_for_jobs(std::size_t count,
-                                                                          std::chrono::milliseconds wait) {
+                                                                         std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
   const auto ended = [this] {
     return static_cast<std::size_t>(

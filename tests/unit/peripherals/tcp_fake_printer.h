@@ -22,8 +22,8 @@ class FakeNetworkPrinter {
 
   struct Options {
     Behaviour behaviour = Behaviour::Read;
-    int receive_buffer = 0;     // SO_RCVBUF of the listener (and so of the connections), 0: the system's
-    bool ipv6 = false;          // listen on [::1] instead of 127.0.0.1
+    int receive_buffer = 0;  // SO_RCVBUF of the listener (and so of the connections), 0: the system's
+    bool ipv6 = false;       // listen on [::1] instead of 127.0.0.1
   };
 
   FakeNetworkPrinter();

@@ -60,8 +60,8 @@ TEST(TcpTransport, RefusedPortNamesTheTrimmedAddressAndTheSystemText) {
   const std::uint16_t port = test::unused_loopback_port();
   const auto sent = send_escpos_tcp(" 127.0.0.1 ", port, payload(13));
   ASSERT_FALSE(sent.has_value());
-  EXPECT_EQ(sent.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) +
-                              ": Connection refused (os error 111)");
+  EXPECT_EQ(sent.error(),
+            "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) + ": Connection refused (os error 111)");
 }
 
 TEST(TcpTransport, AnAddressThatAlreadyCarriesAPortIsInvalid) {
@@ -91,8 +91,8 @@ TEST(TcpTransport, PrinterThatResetsTheConnectionGivesAWriteErrorNotASignal) {
 TEST(TcpTransport, PrinterThatNeverReadsFailsAfterTheSendTimeOut) {
   // The smallest receive buffer the system allows fills quickly. Each send then waits up to 4 s; the ones that
   // still squeeze some bytes through return them, and the first that moves nothing ends the write.
-  FakeNetworkPrinter printer(FakeNetworkPrinter::Options{.behaviour = FakeNetworkPrinter::Behaviour::NeverRead,
-                                                         .receive_buffer = 1});
+  FakeNetworkPrinter printer(
+      FakeNetworkPrinter::Options{.behaviour = FakeNetworkPrinter::Behaviour::NeverRead, .receive_buffer = 1});
   ASSERT_TRUE(printer.listening());
   const auto started = std::chrono::steady_clock::now();
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(8 << 20));

@@ -38,21 +38,20 @@ struct PageSide {
 
 // A network double that finds one address and connects to it at once.
 ProbeNet accepting_net() {
-  return ProbeNet{
-      [](std::string_view) -> std::expected<std::vector<platform::SocketAddress>, std::string> {
-        return std::vector<platform::SocketAddress>(1);
-      },
-      [](const platform::SocketAddress&, std::chrono::nanoseconds) -> std::expected<platform::TcpConnection, std::string> {
-        return platform::TcpConnection{};
-      },
-      [] { return ProbeNet::Clock::now(); }};
+  return ProbeNet{[](std::string_view) -> std::expected<std::vector<platform::SocketAddress>, std::string> {
+                    return std::vector<platform::SocketAddress>(1);
+                  },
+                  [](const platform::SocketAddress&, std::chrono::nanoseconds)
+                      -> std::expected<platform::TcpConnection, std::string> { return platform::TcpConnection{}; },
+                  [] { return ProbeNet::Clock::now(); }};
 }
 
 TEST(CheckServerHealth, RefusedAddressIsRejectedWithTheRulesMessageAndNotProbed) {
   const std::vector<std::pair<std::string, std::string>> table{
       {"  ", "La URL del servidor no puede estar vacía."},
-      {"http://pos.example.com", "Por seguridad, HTTP sin cifrar solo está permitido para localhost o red LAN "
-                                 "privada (no 'pos.example.com'). Usa HTTPS."},
+      {"http://pos.example.com",
+       "Por seguridad, HTTP sin cifrar solo está permitido para localhost o red LAN "
+       "privada (no 'pos.example.com'). Usa HTTPS."},
       {"ftp://pos.example.com", "Protocolo no permitido ('ftp://'). Solo se permite https:// o http:// en LAN local."},
   };
   framework::TaskRuntime runtime(1, 1);
@@ -79,8 +78,9 @@ TEST(CheckServerHealth, ResolvesWithTheEncodedResultOkOrNot) {
     check_server_health("https://pos.example.com:8443/panel", runtime, page.reply, accepting_net());
     const Outcome outcome = page.wait();
     EXPECT_TRUE(outcome.ok);
-    EXPECT_THAT(outcome.body,
-                MatchesRegex(R"(\{"ok":true,"host":"pos\.example\.com","port":8443,"latencyMs":[0-9]+,"error":null\})"));
+    EXPECT_THAT(
+        outcome.body,
+        MatchesRegex(R"(\{"ok":true,"host":"pos\.example\.com","port":8443,"latencyMs":[0-9]+,"error":null\})"));
   }
   {
     // A server that cannot be reached is still an answer, not a rejection.
@@ -92,8 +92,9 @@ TEST(CheckServerHealth, ResolvesWithTheEncodedResultOkOrNot) {
     check_server_health("https://caja.lan", runtime, page.reply, unknown);
     const Outcome outcome = page.wait();
     EXPECT_TRUE(outcome.ok);
-    EXPECT_THAT(outcome.body, MatchesRegex(R"(\{"ok":false,"host":"caja\.lan","port":443,"latencyMs":[0-9]+,)"
-                                           R"("error":"No se pudo resolver caja\.lan:443: Name or service not known"\})"));
+    EXPECT_THAT(outcome.body,
+                MatchesRegex(R"(\{"ok":false,"host":"caja\.lan","port":443,"latencyMs":[0-9]+,)"
+                             R"("error":"No se pudo resolver caja\.lan:443: Name or service not known"\})"));
   }
 }
 
@@ -126,7 +127,9 @@ TEST(CheckServerHealth, FailedJobIsRejectedWithTheRuntimesDescription) {
   {
     ProbeNet throwing = accepting_net();
     throwing.connect = [](const platform::SocketAddress&,
-                          std::chrono::nanoseconds) -> std::expected<platform::TcpConnection, std::string> { throw 42; };
+                          std::chrono::nanoseconds) -> std::expected<platform::TcpConnection, std::string> {
+      throw 42;
+    };
     PageSide page;
     check_server_health("https://pos.example.com", runtime, page.reply, throwing);
     const Outcome outcome = page.wait();

@@ -59,7 +59,8 @@ class LoopbackSocket {
     if (peer < 0) throw std::runtime_error("accept");
     std::string received;
     char buffer[256];
-    for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
     ::close(peer);
     return received;
   }

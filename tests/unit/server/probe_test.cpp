@@ -87,34 +87,62 @@ class FakeNet {
 };
 
 HealthResult reached(std::uint64_t latency) { return {true, "pos.lan", 3000, latency, std::nullopt}; }
-HealthResult failed(std::uint64_t latency, std::string error) { return {false, "pos.lan", 3000, latency, std::move(error)}; }
+HealthResult failed(std::uint64_t latency, std::string error) {
+  return {false, "pos.lan", 3000, latency, std::move(error)};
+}
 std::vector<Attempt> addresses(std::vector<Attempt> attempts) { return attempts; }
 
 const std::vector<Scenario>& scenarios() {
   static const std::vector<Scenario> table{
       // A refusal leaves the rest of the budget to the next address, and the latency counts both attempts.
-      {"first_refuses_second_accepts", 1234567ns, addresses({refuses(5ms), accepts(7ms)}), reached(13),
+      {"first_refuses_second_accepts",
+       1234567ns,
+       addresses({refuses(5ms), accepts(7ms)}),
+       reached(13),
        {3s - 1234567ns, 3s - 6234567ns}},
       // One budget for all addresses: a silent first address uses it up and the second is never tried.
-      {"first_silent_second_not_tried", 2ms, addresses({silent(), accepts(1ms)}),
-       failed(3000, "connection timed out"), {2998ms}},
-      {"refusal_then_silence_share_the_budget", 0ns, addresses({refuses(2s), silent(), accepts(0ns)}),
-       failed(3000, "connection timed out"), {3s, 1s}},
-      {"budget_spent_by_a_refusal", 0ns, addresses({refuses(3s), accepts(0ns)}),
-       failed(3000, "Connection refused (os error 111)"), {3s}},
-      {"every_address_fails_last_error_wins", 0ns,
+      {"first_silent_second_not_tried",
+       2ms,
+       addresses({silent(), accepts(1ms)}),
+       failed(3000, "connection timed out"),
+       {2998ms}},
+      {"refusal_then_silence_share_the_budget",
+       0ns,
+       addresses({refuses(2s), silent(), accepts(0ns)}),
+       failed(3000, "connection timed out"),
+       {3s, 1s}},
+      {"budget_spent_by_a_refusal",
+       0ns,
+       addresses({refuses(3s), accepts(0ns)}),
+       failed(3000, "Connection refused (os error 111)"),
+       {3s}},
+      {"every_address_fails_last_error_wins",
+       0ns,
        addresses({refuses(1ms), refuses(1ms, "Network is unreachable (os error 101)")}),
-       failed(2, "Network is unreachable (os error 101)"), {3s, 2999ms}},
-      {"name_does_not_resolve", 40ms, std::unexpected(std::string("Name or service not known")),
-       failed(40, "No se pudo resolver pos.lan:3000: Name or service not known"), {}},
+       failed(2, "Network is unreachable (os error 101)"),
+       {3s, 2999ms}},
+      {"name_does_not_resolve",
+       40ms,
+       std::unexpected(std::string("Name or service not known")),
+       failed(40, "No se pudo resolver pos.lan:3000: Name or service not known"),
+       {}},
       {"no_addresses", 1ms, addresses({}), failed(1, "Sin direcciones IP disponibles para pos.lan:3000"), {}},
       // The lookup is not cut short, but when it spends the budget no connection is attempted.
-      {"resolution_takes_the_whole_budget", 3s, addresses({accepts(0ns)}),
-       failed(3000, "Tiempo de espera agotado al conectar con el servidor."), {}},
-      {"resolution_takes_longer_than_the_budget", 4500ms, addresses({accepts(0ns)}),
-       failed(4500, "Tiempo de espera agotado al conectar con el servidor."), {}},
+      {"resolution_takes_the_whole_budget",
+       3s,
+       addresses({accepts(0ns)}),
+       failed(3000, "Tiempo de espera agotado al conectar con el servidor."),
+       {}},
+      {"resolution_takes_longer_than_the_budget",
+       4500ms,
+       addresses({accepts(0ns)}),
+       failed(4500, "Tiempo de espera agotado al conectar con el servidor."),
+       {}},
       // Exact to the nanosecond, so a time-out is never zero.
-      {"one_nanosecond_left", 3s - 1ns, addresses({silent(), accepts(0ns)}), failed(3000, "connection timed out"),
+      {"one_nanosecond_left",
+       3s - 1ns,
+       addresses({silent(), accepts(0ns)}),
+       failed(3000, "connection timed out"),
        {1ns}},
       {"latency_rounds_down", 1999999ns, addresses({accepts(0ns)}), reached(1), {3s - 1999999ns}},
   };
@@ -137,12 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Probe, ProbeWithDoubles, testing::ValuesIn(scenarios())
 
 TEST(ProbeTarget, IsHostColonPortWithTheBracketsKept) {
   std::vector<std::string> targets;
-  const ProbeNet net{
-      [&](std::string_view target) -> std::expected<std::vector<platform::SocketAddress>, std::string> {
-        targets.emplace_back(target);
-        return std::vector<platform::SocketAddress>{};
-      },
-      nullptr, [] { return ProbeNet::Clock::now(); }};
+  const ProbeNet net{[&](std::string_view target) -> std::expected<std::vector<platform::SocketAddress>, std::string> {
+                       targets.emplace_back(target);
+                       return std::vector<platform::SocketAddress>{};
+                     },
+                     nullptr, [] { return ProbeNet::Clock::now(); }};
   EXPECT_EQ(probe_server("[::1]", 3000, net).host, "[::1]");
   EXPECT_EQ(probe_server("192.168.1.50", 8080, net).error, "Sin direcciones IP disponibles para 192.168.1.50:8080");
   EXPECT_THAT(targets, testing::ElementsAre("[::1]:3000", "192.168.1.50:8080"));
@@ -207,7 +234,8 @@ TEST(ProbeOnLoopbackSilence, SilentFirstAddressUsesTheWholeBudget) {
   accepting.listen();
 
   std::vector<platform::SocketAddress> both;
-  for (const LoopbackSocket* s : {&silent, &accepting}) both.push_back(platform::resolve_socket_addresses(s->host_and_port())->at(0));
+  for (const LoopbackSocket* s : {&silent, &accepting})
+    both.push_back(platform::resolve_socket_addresses(s->host_and_port())->at(0));
   int connects = 0;
   ProbeNet net = system_net();
   net.resolve = [&](std::string_view) { return both; };
@@ -227,14 +255,17 @@ TEST(ProbeOnLoopbackSilence, SilentFirstAddressUsesTheWholeBudget) {
 
 TEST(EncodeHealthResult, CompactWithTheKeysInOrder) {
   const std::vector<std::pair<HealthResult, std::string>> table{
-      {{true, "localhost", 3000, 2, std::nullopt}, R"({"ok":true,"host":"localhost","port":3000,"latencyMs":2,"error":null})"},
+      {{true, "localhost", 3000, 2, std::nullopt},
+       R"({"ok":true,"host":"localhost","port":3000,"latencyMs":2,"error":null})"},
       {{false, "[::1]", 65535, std::numeric_limits<std::uint64_t>::max(), "connection timed out"},
        R"({"ok":false,"host":"[::1]","port":65535,"latencyMs":18446744073709551615,"error":"connection timed out"})"},
       {{false, "pos.lan", 0, 0, "No se pudo resolver pos.lan:0: \"x\"\\\n"},
        R"({"ok":false,"host":"pos.lan","port":0,"latencyMs":0,"error":"No se pudo resolver pos.lan:0: \"x\"\\\n"})"},
-      {{false, "h", 1, 1, "Conexión rehusada"}, R"({"ok":false,"host":"h","port":1,"latencyMs":1,"error":"Conexión rehusada"})"},
+      {{false, "h", 1, 1, "Conexión rehusada"},
+       R"({"ok":false,"host":"h","port":1,"latencyMs":1,"error":"Conexión rehusada"})"},
       // A system message in another encoding is not valid UTF-8; it is answered with U+FFFD, not dropped.
-      {{false, "h", 1, 1, "Connexion refus\xe9"}, R"({"ok":false,"host":"h","port":1,"latencyMs":1,"error":"Connexion refus�"})"},
+      {{false, "h", 1, 1, "Connexion refus\xe9"},
+       R"({"ok":false,"host":"h","port":1,"latencyMs":1,"error":"Connexion refus�"})"},
   };
   for (const auto& [result, json] : table) EXPECT_EQ(encode_health_result(result), json);
 }

@@ -43,7 +43,8 @@ const std::vector<Case>& cases() {
       // Trimmed before parsing, and the trimmed text is what the messages show.
       {"https_with_blanks_around", "  \u00a0https://pos.example.com/panel\t\n", accepted("pos.example.com", 443)},
       {"invalid_shows_trimmed_text", " \tnot a url\u3000", refused(invalid("not a url"))},
-      {"zero_width_space_is_not_white_space", "\u200bhttps://pos.example.com", refused(invalid("\u200bhttps://pos.example.com"))},
+      {"zero_width_space_is_not_white_space", "\u200bhttps://pos.example.com",
+       refused(invalid("\u200bhttps://pos.example.com"))},
       // Not an absolute URL.
       {"lan_address_without_scheme", "192.168.1.50:8080", refused(invalid("192.168.1.50:8080"))},
       {"special_scheme_without_host", "https://", refused(invalid("https://"))},
@@ -113,21 +114,33 @@ INSTANTIATE_TEST_SUITE_P(AddressRules, ServerUrlRules, testing::ValuesIn(cases()
 
 TEST(StripHostBrackets, RemovesBracketsOnlyAtTheEnds) {
   const std::vector<std::pair<std::string_view, std::string_view>> table{
-      {"[::1]", "::1"},   {"[[]]::1][", "::1"}, {"a[b]c", "a[b]c"}, {"[]", ""},
-      {"", ""},           {"localhost", "localhost"}, {"][x[]", "x"},
+      {"[::1]", "::1"}, {"[[]]::1][", "::1"},       {"a[b]c", "a[b]c"}, {"[]", ""},
+      {"", ""},         {"localhost", "localhost"}, {"][x[]", "x"},
   };
   for (const auto& [input, output] : table) EXPECT_EQ(strip_host_brackets(input), output) << input;
 }
 
 TEST(LocalHost, ReadsTheHostTextStrictly) {
   const std::vector<std::pair<std::string_view, bool>> table{
-      {"localhost", true},       {"LocalHost", true},          {"[::1]", true},
-      {"::1", true},             {"[[::1]]", true},             {"[0::0:1]", true},
-      {"127.255.255.255", true}, {"10.0.0.0", true},           {"192.168.255.255", true},
+      {"localhost", true},
+      {"LocalHost", true},
+      {"[::1]", true},
+      {"::1", true},
+      {"[[::1]]", true},
+      {"[0::0:1]", true},
+      {"127.255.255.255", true},
+      {"10.0.0.0", true},
+      {"192.168.255.255", true},
       // Only four dotted-decimal parts count: the URL parser's shortened forms are already expanded.
-      {"127.1", false},          {"0177.0.0.1", false},        {"127.0.0.1.", false},
-      {"localhost.", false},     {"localhost:80", false},      {"[::ffff:7f00:1]", false},
-      {"[::2]", false},          {"", false},                  {"ⓛocalhost", false},
+      {"127.1", false},
+      {"0177.0.0.1", false},
+      {"127.0.0.1.", false},
+      {"localhost.", false},
+      {"localhost:80", false},
+      {"[::ffff:7f00:1]", false},
+      {"[::2]", false},
+      {"", false},
+      {"ⓛocalhost", false},
   };
   for (const auto& [host, local] : table) EXPECT_EQ(is_local_host(host), local) << host;
 }
@@ -174,8 +187,9 @@ TEST(ServerUrlBadInput, StrangeTextGetsARuleAnswer) {
 
 TEST(ServerUrlBadInput, RandomPiecesGetARuleAnswer) {
   static constexpr std::array<std::string_view, 24> kPieces{
-      "http://", "https://", "ftp:", "//", "[", "]", ":", "::", "1", "255", ".", "%", "%2e", "@",
-      "localhost", std::string_view("\0", 1), "\t", "\xc3\xb1", "\xff", "\u3000", "/", "?", "#", "0x"};
+      "http://", "https://", "ftp:", "//",     "[",   "]", ":",         "::",
+      "1",       "255",      ".",    "%",      "%2e", "@", "localhost", std::string_view("\0", 1),
+      "\t",      "\xc3\xb1", "\xff", "\u3000", "/",   "?", "#",         "0x"};
   std::mt19937 random(20240611);
   std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1), length(0, 16);
   for (int i = 0; i < 5000; ++i) {

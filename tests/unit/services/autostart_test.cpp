@@ -22,9 +22,9 @@ namespace fs = std::filesystem;
 using platform::RegistryHive;
 using platform::RegistryValue;
 using platform::StartupKey;
+using test::FakeRegistry;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::FakeRegistry;
 
 constexpr RegistryHive LM = RegistryHive::LocalMachine;
 constexpr RegistryHive CU = RegistryHive::CurrentUser;
@@ -394,7 +394,8 @@ TEST_F(XdgAutostart, AnEntrySwitchedOffInTheSessionSettingsReadsAsNotRegistered)
   const char* switched_off[] = {"X-GNOME-Autostart-enabled=false\n", "Hidden=true\n"};
   for (const char* line : switched_off) {
     SCOPED_TRACE(line);
-    write(user_entry(), std::string("[Desktop Entry]\nType=Application\nName=Corvela Up+\nExec=/usr/bin/other\n") + line);
+    write(user_entry(),
+          std::string("[Desktop Entry]\nType=Application\nName=Corvela Up+\nExec=/usr/bin/other\n") + line);
     EXPECT_EQ(autostart_registered(registry, entry), false);
   }
   // An entry of that name for another program, and not switched off, counts as registered.

@@ -32,7 +32,9 @@ class FakeRegistry final : public platform::StartupRegistry {
   std::vector<std::string> calls;
 
   static Error denied() { return Error{platform::kRegistryAccessDenied, "Acceso denegado."}; }
-  static Error not_found() { return Error{platform::kRegistryFileNotFound, "El sistema no puede encontrar el archivo especificado."}; }
+  static Error not_found() {
+    return Error{platform::kRegistryFileNotFound, "El sistema no puede encontrar el archivo especificado."};
+  }
 
   platform::RegistryResult<platform::RegistryKey> create_key(Hive hive, Key key, std::uint32_t access) override {
     record("create", hive, key);
@@ -89,8 +91,8 @@ class FakeRegistry final : public platform::StartupRegistry {
     return std::nullopt;
   }
   void record(const char* what, Hive hive, Key key, std::string_view name = {}) {
-    std::string call = std::string(what) + (key == Key::Run ? " Run" : " Approved") +
-                       (hive == Hive::LocalMachine ? " LM" : " CU");
+    std::string call =
+        std::string(what) + (key == Key::Run ? " Run" : " Approved") + (hive == Hive::LocalMachine ? " LM" : " CU");
     if (!name.empty()) call += " " + std::string(name);
     calls.push_back(std::move(call));
   }

@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -30,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::FakeAppHandle;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using test::FakeAppHandle;
 
 constexpr const char* kIdentifier = "com.corvela.upplus.ruzudev";
 
@@ -51,8 +51,7 @@ TEST(HandOverMessage, TheSentFormIsTheDirectoryThenEachArgumentAfterANul) {
   using namespace std::string_literals;
   const HandOver message{"C:\\Tienda", {"C:\\Corvela\\app.exe", "--autostart", "", "dos palabras"}};
   const std::vector<std::uint8_t> bytes = encode_hand_over(message);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-            "C:\\Tienda\0C:\\Corvela\\app.exe\0--autostart\0\0dos palabras"s);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "C:\\Tienda\0C:\\Corvela\\app.exe\0--autostart\0\0dos palabras"s);
   EXPECT_EQ(decode_hand_over(kHandOverNulSeparated, bytes), message);
 }
 
@@ -297,7 +296,6 @@ TEST_F(SingleInstanceOverSockets, ASecondStartHandsItsDirectoryAndArgumentsToThe
   framework::Service next = plain_service();
   ASSERT_TRUE(next.setup(next_app));
   EXPECT_THAT(next_app.exit_requests, IsEmpty());
-
 }
 
 // The second start as its own process: this test binary again, run with the child's test alone.
@@ -335,8 +333,8 @@ TEST_F(SingleInstanceOverSockets, ASecondProcessFromAnotherFolderHandsOverItsCom
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(received[0].working_directory, work.string());
-  EXPECT_THAT(received[0].arguments, ElementsAre(self, "--gtest_filter=SingleInstanceChild.*", "dos palabras",
-                                                 "caf\xef\xbf\xbd", ""));
+  EXPECT_THAT(received[0].arguments,
+              ElementsAre(self, "--gtest_filter=SingleInstanceChild.*", "dos palabras", "caf\xef\xbf\xbd", ""));
   first = framework::Service{};
 }
 
@@ -421,7 +419,6 @@ TEST_F(SingleInstanceOverSockets, WithoutARuntimeFolderAPrivateOneIsMade) {
   ASSERT_TRUE(again.setup(first_app));
   EXPECT_FALSE(fs::exists(made / "com.corvela.upplus.ruzudev-siw"));
   EXPECT_FALSE(fs::exists(made / "com.corvela.upplus.ruzudev-sim"));
-
 }
 
 }  // namespace

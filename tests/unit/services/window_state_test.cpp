@@ -20,16 +20,22 @@ using framework::Monitor;
 using framework::Position;
 using framework::Size;
 using framework::WindowEvent;
+using test::FakeAppHandle;
+using test::FakeWindow;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using test::FakeAppHandle;
-using test::FakeWindow;
 
 nlohmann::ordered_json record_json(const SavedWindowRecord& r) {
-  return {{"width", r.width},         {"height", r.height},   {"x", r.x},
-          {"y", r.y},                 {"prev_x", r.prev_x},   {"prev_y", r.prev_y},
-          {"maximized", r.maximized}, {"visible", r.visible}, {"decorated", r.decorated},
+  return {{"width", r.width},
+          {"height", r.height},
+          {"x", r.x},
+          {"y", r.y},
+          {"prev_x", r.prev_x},
+          {"prev_y", r.prev_y},
+          {"maximized", r.maximized},
+          {"visible", r.visible},
+          {"decorated", r.decorated},
           {"fullscreen", r.fullscreen}};
 }
 
@@ -49,8 +55,8 @@ TEST(WindowStateFile, ReadsEveryRecordAndSkipsUnknownKeys) {
 }
 
 TEST(WindowStateFile, ARecordLackingAnyOneKeyIsRefused) {
-  for (const char* key : {"width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated",
-                          "fullscreen"}) {
+  for (const char* key :
+       {"width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen"}) {
     nlohmann::ordered_json main = record_json(kSample);
     main.erase(key);
     EXPECT_FALSE(parse_window_state(nlohmann::ordered_json{{"main", main}}.dump())) << key;
@@ -64,21 +70,10 @@ TEST(WindowStateFile, ValuesMustHaveTheirTypeAndRange) {
     bool accepted;
   };
   const Case cases[] = {
-      {"width", 4294967295u, true},
-      {"width", 4294967296u, false},
-      {"width", -1, false},
-      {"width", 800.0, false},
-      {"height", "600", false},
-      {"x", -2147483648LL, true},
-      {"x", -2147483649LL, false},
-      {"x", 2147483647, true},
-      {"y", 2147483648LL, false},
-      {"prev_x", 1.5, false},
-      {"prev_y", nullptr, false},
-      {"maximized", 1, false},
-      {"visible", "true", false},
-      {"decorated", nullptr, false},
-      {"fullscreen", false, true},
+      {"width", 4294967295u, true}, {"width", 4294967296u, false}, {"width", -1, false},        {"width", 800.0, false},
+      {"height", "600", false},     {"x", -2147483648LL, true},    {"x", -2147483649LL, false}, {"x", 2147483647, true},
+      {"y", 2147483648LL, false},   {"prev_x", 1.5, false},        {"prev_y", nullptr, false},  {"maximized", 1, false},
+      {"visible", "true", false},   {"decorated", nullptr, false}, {"fullscreen", false, true},
   };
   for (const Case& c : cases) {
     nlohmann::ordered_json main = record_json(kSample);
@@ -307,8 +302,10 @@ TEST_F(WindowStateService, MovesAndResizesUpdateTheRecordOnlyInANormalState) {
       {"resize", false, false, resized(800, 600), with([](auto& r) { r.width = 800, r.height = 600; })},
       {"resize while maximized", true, false, resized(1920, 1080), base},
       {"resize while minimized", false, true, resized(0, 0), base},
-      {"move", false, false, moved(300, 200), with([](auto& r) { r.prev_x = 100, r.prev_y = 50, r.x = 300, r.y = 200; })},
-      {"move while maximized", true, false, moved(-8, -8), with([](auto& r) { r.prev_x = 100, r.prev_y = 50, r.x = -8, r.y = -8; })},
+      {"move", false, false, moved(300, 200),
+       with([](auto& r) { r.prev_x = 100, r.prev_y = 50, r.x = 300, r.y = 200; })},
+      {"move while maximized", true, false, moved(-8, -8),
+       with([](auto& r) { r.prev_x = 100, r.prev_y = 50, r.x = -8, r.y = -8; })},
       {"move while minimized", false, true, moved(-32000, -32000), base},
   };
   for (const Case& c : cases) {
@@ -326,7 +323,8 @@ TEST_F(WindowStateService, MovesAndResizesUpdateTheRecordOnlyInANormalState) {
 // Reports a move and a resize, as a real window does, while the restore moves and sizes it.
 class ReportingWindow final : public framework::Window {
  public:
-  ReportingWindow(FakeWindow& inner, std::function<void(WindowEvent)> report) : inner_(inner), report_(std::move(report)) {}
+  ReportingWindow(FakeWindow& inner, std::function<void(WindowEvent)> report)
+      : inner_(inner), report_(std::move(report)) {}
   std::string label() const override { return inner_.label(); }
   framework::Status show() override { return inner_.show(); }
   framework::Status hide() override { return inner_.hide(); }
@@ -478,14 +476,23 @@ TEST_F(WindowStateService, PageCommandsAnswerWithTheirTexts) {
   };
   const Case cases[] = {
       {"ruzudev:window-state|filename", nlohmann::json::object(), true, "\".window-state.json\""},
-      {"ruzudev:window-state|restore_state", {{"label", "main"}, {"flags", 64u}}, false, "Invalid state flags bits: 64"},
+      {"ruzudev:window-state|restore_state",
+       {{"label", "main"}, {"flags", 64u}},
+       false,
+       "Invalid state flags bits: 64"},
       {"ruzudev:window-state|restore_state", {{"label", "nope"}}, false, "Couldn't find window with label: nope"},
       {"ruzudev:window-state|restore_state", {{"label", "main"}, {"flags", nullptr}}, true, "null"},
-      {"ruzudev:window-state|restore_state", {{"flags", 1u}}, false,
+      {"ruzudev:window-state|restore_state",
+       {{"flags", 1u}},
+       false,
        "invalid args `label` for command `restore_state`: command restore_state missing required key label"},
-      {"ruzudev:window-state|restore_state", {{"label", 5}}, false,
+      {"ruzudev:window-state|restore_state",
+       {{"label", 5}},
+       false,
        "invalid args `label` for command `restore_state`: invalid type: integer `5`, expected a string"},
-      {"ruzudev:window-state|save_window_state", {{"flags", 4294967295u}}, false,
+      {"ruzudev:window-state|save_window_state",
+       {{"flags", 4294967295u}},
+       false,
        "Invalid state flags bits: 4294967295"},
       {"ruzudev:window-state|save_window_state", nlohmann::json::object(), true, "null"},
   };

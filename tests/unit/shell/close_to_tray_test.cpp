@@ -11,10 +11,10 @@ namespace corvela::shell {
 namespace {
 
 using framework::WindowEvent;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using test::FakeAppHandle;
 using test::FakeWindow;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // One application with its quit flag, one window, and an event that counts its cancellations.
 struct CloseFixture : ::testing::Test {

@@ -41,13 +41,13 @@ TEST_F(TrayMenu, HoldsTheSevenEntriesInOrderWithTheirTexts) {
   ASSERT_TRUE(tray.menu);
   std::vector<Shown> entries;
   for (const MenuEntry& entry : tray.menu->entries) entries.push_back(shown(entry));
-  EXPECT_THAT(entries, ::testing::ElementsAre(Shown{"item", "open", "Abrir C\xC3\xB3rvela Up+ POS"},
-                                              Shown{"item", "reload", "Recargar pantalla"},
-                                              Shown{"item", "fullscreen", "Pantalla completa (F11)"},
-                                              Shown{"check", "autostart", "Iniciar autom\xC3\xA1ticamente con Windows"},
-                                              Shown{"item", "launcher", "Cambiar servidor (Nube / LAN)"},
-                                              Shown{"separator", "", ""},
-                                              Shown{"item", "quit", "Salir completamente"}));
+  EXPECT_THAT(entries,
+              ::testing::ElementsAre(Shown{"item", "open", "Abrir C\xC3\xB3rvela Up+ POS"},
+                                     Shown{"item", "reload", "Recargar pantalla"},
+                                     Shown{"item", "fullscreen", "Pantalla completa (F11)"},
+                                     Shown{"check", "autostart", "Iniciar autom\xC3\xA1ticamente con Windows"},
+                                     Shown{"item", "launcher", "Cambiar servidor (Nube / LAN)"},
+                                     Shown{"separator", "", ""}, Shown{"item", "quit", "Salir completamente"}));
 }
 
 TEST_F(TrayMenu, EveryEntryIsEnabledWithoutAnAccelerator) {

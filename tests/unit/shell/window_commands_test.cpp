@@ -9,9 +9,9 @@
 namespace corvela::shell {
 namespace {
 
-using ::testing::ElementsAre;
 using test::FakeAppHandle;
 using test::FakeWindow;
+using ::testing::ElementsAre;
 
 TEST(HideToTray, HidesTheWindowAndAnswersTrue) {
   FakeWindow window;
@@ -48,8 +48,8 @@ TEST(ToggleFullscreen, TwiceAnswersTrueThenFalseAndRestoresTheWindow) {
   EXPECT_FALSE(window.fullscreen);
 
   EXPECT_FALSE(window.visible);
-  EXPECT_THAT(window.calls, ElementsAre("is_fullscreen", "set_fullscreen(true)", "is_fullscreen",
-                                        "set_fullscreen(false)"));
+  EXPECT_THAT(window.calls,
+              ElementsAre("is_fullscreen", "set_fullscreen(true)", "is_fullscreen", "set_fullscreen(false)"));
 }
 
 struct ToggleFailure {
@@ -75,17 +75,25 @@ TEST_P(ToggleFullscreenFailure, RejectsWithItsMessage) {
   EXPECT_EQ(window.fullscreen, c.initially_fullscreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ToggleFullscreenFailure,
-    ::testing::Values(
-        // A failed query changes nothing: set_fullscreen is never asked.
-        ToggleFailure{"QueryFails", "is_fullscreen", false, {"is_fullscreen"},
-                      "No se pudo leer el estado de pantalla completa: error del sistema 5"},
-        ToggleFailure{"SetOnFails", "set_fullscreen", false, {"is_fullscreen", "set_fullscreen(true)"},
-                      "No se pudo cambiar el modo pantalla completa: error del sistema 5"},
-        ToggleFailure{"SetOffFails", "set_fullscreen", true, {"is_fullscreen", "set_fullscreen(false)"},
-                      "No se pudo cambiar el modo pantalla completa: error del sistema 5"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ToggleFullscreenFailure,
+                         ::testing::Values(
+                             // A failed query changes nothing: set_fullscreen is never asked.
+                             ToggleFailure{"QueryFails",
+                                           "is_fullscreen",
+                                           false,
+                                           {"is_fullscreen"},
+                                           "No se pudo leer el estado de pantalla completa: error del sistema 5"},
+                             ToggleFailure{"SetOnFails",
+                                           "set_fullscreen",
+                                           false,
+                                           {"is_fullscreen", "set_fullscreen(true)"},
+                                           "No se pudo cambiar el modo pantalla completa: error del sistema 5"},
+                             ToggleFailure{"SetOffFails",
+                                           "set_fullscreen",
+                                           true,
+                                           {"is_fullscreen", "set_fullscreen(false)"},
+                                           "No se pudo cambiar el modo pantalla completa: error del sistema 5"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExitRuzudevApp, SetsTheQuitFlagBeforeAskingForExitZero) {
   FakeAppHandle app;

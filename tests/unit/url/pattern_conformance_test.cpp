@@ -46,7 +46,8 @@ std::string replace_lone_surrogates(const std::string& text) {
     for (std::size_t k = i + 2; k < i + 6; ++k) {
       const char c = text[k];
       if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return std::nullopt;
-      value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0' : (c | 0x20) - 'a' + 10);
+      value = value * 16 +
+              static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0' : (c | 0x20) - 'a' + 10);
     }
     return value;
   };
@@ -115,7 +116,8 @@ std::vector<DataCase> all_cases() {
   return cases;
 }
 
-const char* const kComponents[] = {"protocol", "username", "password", "hostname", "port", "pathname", "search", "hash"};
+const char* const kComponents[] = {"protocol", "username", "password", "hostname",
+                                   "port",     "pathname", "search",   "hash"};
 
 UrlPatternInit to_init(const json& object) {
   UrlPatternInit init;
@@ -177,14 +179,20 @@ Construction construct(const json& args) {
   if (args.empty()) {
     c.pattern = UrlPattern::create(UrlPatternInit{});
   } else if (args[0].is_object()) {
-    if (args.size() == 1) c.pattern = UrlPattern::create(to_init(args[0]));
-    else if (args.size() == 2 && args[1].is_object()) c.pattern = UrlPattern::create(to_init(args[0]), options_of(args[1]));
-    else c.expressible = false;
+    if (args.size() == 1)
+      c.pattern = UrlPattern::create(to_init(args[0]));
+    else if (args.size() == 2 && args[1].is_object())
+      c.pattern = UrlPattern::create(to_init(args[0]), options_of(args[1]));
+    else
+      c.expressible = false;
   } else {
     const std::string input = args[0].get<std::string>();
-    if (args.size() == 1) c.pattern = UrlPattern::create(input);
-    else if (args.size() == 2 && args[1].is_string()) c.pattern = UrlPattern::create(input, args[1].get<std::string>());
-    else if (args.size() == 2 && args[1].is_object()) c.pattern = UrlPattern::create(input, std::nullopt, options_of(args[1]));
+    if (args.size() == 1)
+      c.pattern = UrlPattern::create(input);
+    else if (args.size() == 2 && args[1].is_string())
+      c.pattern = UrlPattern::create(input, args[1].get<std::string>());
+    else if (args.size() == 2 && args[1].is_object())
+      c.pattern = UrlPattern::create(input, std::nullopt, options_of(args[1]));
     else if (args.size() == 3 && args[1].is_string() && args[2].is_object()) {
       c.pattern = UrlPattern::create(input, args[1].get<std::string>(), options_of(args[2]));
     } else {
@@ -291,7 +299,8 @@ Failures run_case(const json& entry) {
       expected = default_component(entry, component);
     }
     if (component_of(p, component) != expected) {
-      failures.push_back("pattern " + component + ": got \"" + component_of(p, component) + "\", want \"" + expected + "\"");
+      failures.push_back("pattern " + component + ": got \"" + component_of(p, component) + "\", want \"" + expected +
+                         "\"");
     }
   }
   if (!entry.contains("expected_match")) return failures;
@@ -332,17 +341,20 @@ Failures run_case(const json& entry) {
     for (std::size_t i = 0; i < expected_inputs.size(); ++i) {
       const UrlPatternInput& got = result->inputs[i];
       if (expected_inputs[i].is_string()) {
-        if (!std::holds_alternative<std::string>(got) || std::get<std::string>(got) != expected_inputs[i].get<std::string>()) {
+        if (!std::holds_alternative<std::string>(got) ||
+            std::get<std::string>(got) != expected_inputs[i].get<std::string>()) {
           failures.push_back("exec() inputs[" + std::to_string(i) + "] differs");
         }
         continue;
       }
-      if (!std::holds_alternative<UrlPatternInit>(got) || std::get<UrlPatternInit>(got) != to_init(expected_inputs[i])) {
+      if (!std::holds_alternative<UrlPatternInit>(got) ||
+          std::get<UrlPatternInit>(got) != to_init(expected_inputs[i])) {
         failures.push_back("exec() inputs[" + std::to_string(i) + "] differs");
       }
     }
   }
-  for (const std::string component : kComponents) check_component_result(entry, component, result_of(*result, component), failures);
+  for (const std::string component : kComponents)
+    check_component_result(entry, component, result_of(*result, component), failures);
   return failures;
 }
 

@@ -89,10 +89,10 @@ TEST(UrlPatternGrants, AdmitTheGrantedCallersOnly) {
       {"HTTPS://" + std::string("CORVELA.EXAMPLE") + "/panel", h == "corvela.example" ? 1 : 0},
       {"https://tienda." + h + "/panel", 2},
       {"https://a.b." + h + "/", 2},
-      {"http://" + h + "/panel", 0},                 // the cloud host over http
-      {"https://" + h + ":8443/panel", 0},           // the grant names no port: only the default
-      {"https://evil" + h + "/", 0},                 // ends with the name, no dot before it
-      {"https://" + h + ".evil.test/", 0},           // begins with the name and goes on
+      {"http://" + h + "/panel", 0},        // the cloud host over http
+      {"https://" + h + ":8443/panel", 0},  // the grant names no port: only the default
+      {"https://evil" + h + "/", 0},        // ends with the name, no dot before it
+      {"https://" + h + ".evil.test/", 0},  // begins with the name and goes on
       {"https://" + h + "evil.test/", 0},
       {"wss://" + h + "/", 0},
       {"http://localhost/", 3},
@@ -101,7 +101,7 @@ TEST(UrlPatternGrants, AdmitTheGrantedCallersOnly) {
       {"http://localhost:80/", 3},
       {"http://127.0.0.1/", 4},
       {"http://127.0.0.1:8080/panel#a", 4},
-      {"http://0x7f.0.0.1:8080/", 4},                // the URL parser canonicalizes the address first
+      {"http://0x7f.0.0.1:8080/", 4},  // the URL parser canonicalizes the address first
       {"https://localhost/", 0},
       {"https://localhost:1420/", 0},
       {"https://127.0.0.1/", 0},
@@ -189,19 +189,24 @@ TEST(UrlPatternConstructorString, SplitsWithoutCompiling) {
 // Every hostile pattern is refused with a message; none crashes or hangs.
 TEST(UrlPatternBadInput, HostilePatternsAreRefused) {
   const std::vector<std::string> patterns = {
-      std::string(1 << 20, 'a'),                                         // enormous
-      "https://" + std::string(20000, '{') + "x",                        // enormous and unbalanced
-      "https://x/" + std::string(5000, '(') ,                            // unclosed groups
+      std::string(1 << 20, 'a'),                                              // enormous
+      "https://" + std::string(20000, '{') + "x",                             // enormous and unbalanced
+      "https://x/" + std::string(5000, '('),                                  // unclosed groups
       "https://x/(" + std::string(200, '(') + "?:a" + std::string(201, ')'),  // capturing inner groups
-      "https://x/(" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "(?:"; return s; }() + "a" +
-          std::string(101, ')'),                                          // nested deeper than we take
+      "https://x/(" +
+          [] {
+            std::string s;
+            for (int i = 0; i < 100; ++i) s += "(?:";
+            return s;
+          }() +
+          "a" + std::string(101, ')'),                                             // nested deeper than we take
       "https://x/([" + std::string(100, '[') + "a" + std::string(101, ']') + ")",  // deeply nested classes
-      "https://x/:id/:id",                                               // duplicate name
+      "https://x/:id/:id",                                                         // duplicate name
       "https://x/(a{2,1})",
-      "https://x/(a{5000})",                                             // expanded by the compiler
-      "https://x/((?<=a)b)",                                             // lookbehind
-      "https://x/(\\p{L}+)",                                             // property escape
-      "https://x/((?i:a))",                                              // modifier group
+      "https://x/(a{5000})",  // expanded by the compiler
+      "https://x/((?<=a)b)",  // lookbehind
+      "https://x/(\\p{L}+)",  // property escape
+      "https://x/((?i:a))",   // modifier group
       "https://x/(\\k<n>)",
       "https://x/(a**)",
       "https://x/(a{)",
@@ -209,9 +214,9 @@ TEST(UrlPatternBadInput, HostilePatternsAreRefused) {
       "https://x/([a-)",
       "https://x/(\\q{ab})",
       "https://x/([z-a])",
-      "https://x/(\\2)",                                                 // no such group
-      std::string("https://x/(\0)", 14) + "(",                           // NUL, then an unclosed group
-      "ht\xFFtp://x/",                                                   // invalid UTF-8 in the protocol
+      "https://x/(\\2)",                        // no such group
+      std::string("https://x/(\0)", 14) + "(",  // NUL, then an unclosed group
+      "ht\xFFtp://x/",                          // invalid UTF-8 in the protocol
       "https://[::1/",
       "https://x\\:y/",
   };
@@ -305,8 +310,9 @@ TEST(UrlPatternRegexp, RewrittenExpressionsMatchAsInTheBrowser) {
       {"/(\\x41\\u0042\\u{43})", false, "/ABC", G{"ABC"}},
       {"/([\\x41-\\x43]+)", false, "/CAB", G{"CAB"}},
       {"/(\\.\\*\\+\\?\\$\\^\\|\\/)", false, "/.*+%3F$%5E|/", std::nullopt},  // "?" and "^" arrive encoded
-      {"/(\\.\\*\\+)", false, "/.*+", G{"."
-                                        "*+"}},
+      {"/(\\.\\*\\+)", false, "/.*+",
+       G{"."
+         "*+"}},
       {"/([^\\d])", false, "/x", G{"x"}},
       {"/([^\\d])", false, "/7", std::nullopt},
       {"/([\\w--\\d])", false, "/_", G{"_"}},
@@ -357,17 +363,27 @@ TEST(UrlPatternRegexp, IgnoreCaseFoldsBeyondAscii) {
     bool matches;
   };
   const std::vector<Case> cases = {
-      {"(\\W)", "!", true},          {"(\\W)", "k", false},
-      {"(\\W)", "K", false},         {"(\\W)", "\u212A", false},  // KELVIN SIGN is a word character here
-      {"(\\W)", "\u017F", false},   {"(\\w)", "\u017F", true},
-      {"(\\u03C3)", "\u03A3", true}, {"(\\u03C3)", "\u03C2", true},  // sigma, capital and final
-      {"(\\u00E9)", "\u00C9", true}, {"([^\\u00E9])", "\u00C9", false},
+      {"(\\W)", "!", true},
+      {"(\\W)", "k", false},
+      {"(\\W)", "K", false},
+      {"(\\W)", "\u212A", false},  // KELVIN SIGN is a word character here
+      {"(\\W)", "\u017F", false},
+      {"(\\w)", "\u017F", true},
+      {"(\\u03C3)", "\u03A3", true},
+      {"(\\u03C3)", "\u03C2", true},  // sigma, capital and final
+      {"(\\u00E9)", "\u00C9", true},
+      {"([^\\u00E9])", "\u00C9", false},
       {"([\\u00C0-\\u00DE])", "\u00E9", true},
-      {"(\\D)", "\u00C9", true},     {"([^a-c])", "B", false},
-      {"([[^a]])", "a", false},        {"([[^a]])", "A", false},
-      {"([[^a]])", "b", true},         {"([[^a]x])", "A", false},
-      {"([\\w--[a-c]])", "B", false}, {"([\\w--[a-c]])", "D", true},
-      {"([[A-Z]&&[^K]])", "k", false},  {"([[A-Z]&&[^K]])", "\u212A", false},
+      {"(\\D)", "\u00C9", true},
+      {"([^a-c])", "B", false},
+      {"([[^a]])", "a", false},
+      {"([[^a]])", "A", false},
+      {"([[^a]])", "b", true},
+      {"([[^a]x])", "A", false},
+      {"([\\w--[a-c]])", "B", false},
+      {"([\\w--[a-c]])", "D", true},
+      {"([[A-Z]&&[^K]])", "k", false},
+      {"([[A-Z]&&[^K]])", "\u212A", false},
   };
   pattern::PatternOptions options = pattern::default_options();
   options.ignore_case = true;
@@ -403,10 +419,25 @@ TEST(UrlPatternDirectMatching, AgreesWithTheExpressionEngine) {
       {pattern::hostname_options(), ":sub.corvela.example", ":sub([^\\x2E]+?).corvela.example"},
       {pattern::default_options(), ":x", ":x([\\s\\S]+?)"},
   };
-  const std::vector<std::string> inputs = {"",       "/",         "//",           "/foo/",       "/foo/a.html",
-                                           "/foo/.html", "/a/x/b", "/a//b",        "/a/x/y/b",    "x.corvela.example",
-                                           ".corvela.example", "a.b.corvela.example", "corvela.example", "https",
-                                           "HTTPS",  "/\n",       "/a\xE2\x80\xA8", "/caf\xC3\xA9", "a.corvela.example."};
+  const std::vector<std::string> inputs = {"",
+                                           "/",
+                                           "//",
+                                           "/foo/",
+                                           "/foo/a.html",
+                                           "/foo/.html",
+                                           "/a/x/b",
+                                           "/a//b",
+                                           "/a/x/y/b",
+                                           "x.corvela.example",
+                                           ".corvela.example",
+                                           "a.b.corvela.example",
+                                           "corvela.example",
+                                           "https",
+                                           "HTTPS",
+                                           "/\n",
+                                           "/a\xE2\x80\xA8",
+                                           "/caf\xC3\xA9",
+                                           "a.corvela.example."};
   const auto passthrough = [](std::u32string_view text) -> std::expected<std::u32string, std::string> {
     return std::u32string(text);
   };

@@ -170,8 +170,7 @@ TEST_P(ToAsciiData, HostnameMatchesOrFails) {
     GTEST_SKIP() << "expectation not met: " << known->reason;
   }
   if (data.at("output").is_null()) {
-    EXPECT_FALSE(url.has_value()) << "parsed with hostname " << (url ? url->hostname() : "") << "\n"
-                                  << describe(data);
+    EXPECT_FALSE(url.has_value()) << "parsed with hostname " << (url ? url->hostname() : "") << "\n" << describe(data);
     EXPECT_FALSE(parse_host(ExactBuffer(input).view(), false).has_value()) << describe(data);
     return;
   }

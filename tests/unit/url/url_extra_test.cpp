@@ -91,7 +91,7 @@ TEST(UrlHugeInput, LongNumericHosts) {
   EXPECT_EQ(href_of("http://" + repeat("1", kHuge) + "/"), std::nullopt);  // overflows an IPv4 address
   EXPECT_EQ(href_of("http://0x" + repeat("0", kHuge) + "1/"), "http://0.0.0.1/");
   EXPECT_EQ(href_of("http://" + repeat("0", kHuge) + "/"), "http://0.0.0.0/");  // octal zero
-  EXPECT_EQ(href_of("http://" + repeat("1.", kHuge) + "/"), std::nullopt);    // too many parts
+  EXPECT_EQ(href_of("http://" + repeat("1.", kHuge) + "/"), std::nullopt);      // too many parts
 }
 
 TEST(UrlHugeInput, LongAsciiDomainIsLowerCased) {
@@ -101,7 +101,11 @@ TEST(UrlHugeInput, LongAsciiDomainIsLowerCased) {
 }
 
 TEST(UrlHugeInput, ManyInternationalLabels) {
-  const auto url = parse("http://" + repeat("b\xC3\xBC" "cher.", 100'000) + "de/");
+  const auto url = parse("http://" +
+                         repeat("b\xC3\xBC"
+                                "cher.",
+                                100'000) +
+                         "de/");
   ASSERT_TRUE(url);
   EXPECT_EQ(url->host, repeat("xn--bcher-kva.", 100'000) + "de");
 }
@@ -165,20 +169,24 @@ TEST_P(InvalidUtf8, ReplacedLikeTheEncodingStandard) {
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, InvalidUtf8,
-    ::testing::Values(Utf8Case{"Ascii", "abc", "abc"},
-                      Utf8Case{"ValidMultibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                      Utf8Case{"LoneContinuation", "a\x80" "b", "a" + kFffd + "b"},
-                      Utf8Case{"InvalidLeadBytes", "\xC0\xC1\xF5\xFF", kFffd + kFffd + kFffd + kFffd},
-                      Utf8Case{"OverlongSlash", "\xC0\xAF", kFffd + kFffd},
-                      Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
-                      Utf8Case{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-                      Utf8Case{"AboveMaximum", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-                      Utf8Case{"TruncatedAtEnd", "a\xF0\x9F\x98", "a" + kFffd},
-                      Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", kFffd + "z"},
-                      Utf8Case{"TruncatedBeforeLead", "\xE2\xC3\xA9", kFffd + "\xC3\xA9"}),
-    [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, InvalidUtf8,
+                         ::testing::Values(Utf8Case{"Ascii", "abc", "abc"},
+                                           Utf8Case{"ValidMultibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                                    "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                                           Utf8Case{"LoneContinuation",
+                                                    "a\x80"
+                                                    "b",
+                                                    "a" + kFffd + "b"},
+                                           Utf8Case{"InvalidLeadBytes", "\xC0\xC1\xF5\xFF",
+                                                    kFffd + kFffd + kFffd + kFffd},
+                                           Utf8Case{"OverlongSlash", "\xC0\xAF", kFffd + kFffd},
+                                           Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
+                                           Utf8Case{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+                                           Utf8Case{"AboveMaximum", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+                                           Utf8Case{"TruncatedAtEnd", "a\xF0\x9F\x98", "a" + kFffd},
+                                           Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", kFffd + "z"},
+                                           Utf8Case{"TruncatedBeforeLead", "\xE2\xC3\xA9", kFffd + "\xC3\xA9"}),
+                         [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
 TEST(UrlInvalidUtf8, ComponentsCarryEncodedReplacementCharacter) {
   const auto url = parse("https://example.com/\xFF?\xC3#\xED\xA0\x80");
@@ -235,30 +243,25 @@ TEST_P(SpecialHost, ParsesToSerialization) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ipv6Compression, SpecialHost,
-    ::testing::Values(HostCase{"[::]", "[::]"}, HostCase{"[0:0:0:0:0:0:0:0]", "[::]"},
-                      HostCase{"[::1]", "[::1]"}, HostCase{"[0:0:0:0:0:0:0:1]", "[::1]"},
-                      HostCase{"[1::]", "[1::]"}, HostCase{"[1:0:0:0:0:0:0:0]", "[1::]"},
-                      // the longest run wins; of equal runs, the first
-                      HostCase{"[1:0:0:2:0:0:0:3]", "[1:0:0:2::3]"},
-                      HostCase{"[1:0:0:2:0:0:3:4]", "[1::2:0:0:3:4]"},
-                      HostCase{"[0:0:1:0:0:2:0:0]", "[::1:0:0:2:0:0]"},
-                      // a single zero piece is never compressed
-                      HostCase{"[1:0:2:3:4:5:6:7]", "[1:0:2:3:4:5:6:7]"},
-                      HostCase{"[1:2:3:4:5:6:7::]", "[1:2:3:4:5:6:7:0]"},
-                      HostCase{"[::1:2:3:4:5:6:7]", "[0:1:2:3:4:5:6:7]"},
-                      HostCase{"[0001:00:000:0::]", "[1::]"}, HostCase{"[ABCD:EF01::]", "[abcd:ef01::]"},
-                      HostCase{"[::ffff:127.0.0.1]", "[::ffff:7f00:1]"}, HostCase{"[::1.2.3.4]", "[::102:304]"},
-                      HostCase{"[1:2:3:4:5:6:1.2.3.4]", "[1:2:3:4:5:6:102:304]"},
-                      HostCase{"[::0.0.0.0]", "[::]"},
-                      HostCase{"[1::2::3]", std::nullopt}, HostCase{"[1:2:3:4:5:6:7:8:9]", std::nullopt},
-                      HostCase{"[1:2:3:4:5:6:7]", std::nullopt}, HostCase{"[:1]", std::nullopt},
-                      HostCase{"[1:]", std::nullopt}, HostCase{"[12345::]", std::nullopt},
-                      HostCase{"[:::]", std::nullopt}, HostCase{"[1:2:3:4:5:6:7:1.2.3.4]", std::nullopt},
-                      HostCase{"[::1.2.3]", std::nullopt}, HostCase{"[::1.2.3.4.5]", std::nullopt},
-                      HostCase{"[::01.2.3.4]", std::nullopt}, HostCase{"[::256.0.0.1]", std::nullopt},
-                      HostCase{"[::1.2.3.]", std::nullopt}, HostCase{"[::.1.2.3]", std::nullopt},
-                      HostCase{"[::%31]", std::nullopt}, HostCase{"[::1", std::nullopt},
-                      HostCase{"[]", std::nullopt}, HostCase{"[", std::nullopt}),
+    ::testing::Values(
+        HostCase{"[::]", "[::]"}, HostCase{"[0:0:0:0:0:0:0:0]", "[::]"}, HostCase{"[::1]", "[::1]"},
+        HostCase{"[0:0:0:0:0:0:0:1]", "[::1]"}, HostCase{"[1::]", "[1::]"}, HostCase{"[1:0:0:0:0:0:0:0]", "[1::]"},
+        // the longest run wins; of equal runs, the first
+        HostCase{"[1:0:0:2:0:0:0:3]", "[1:0:0:2::3]"}, HostCase{"[1:0:0:2:0:0:3:4]", "[1::2:0:0:3:4]"},
+        HostCase{"[0:0:1:0:0:2:0:0]", "[::1:0:0:2:0:0]"},
+        // a single zero piece is never compressed
+        HostCase{"[1:0:2:3:4:5:6:7]", "[1:0:2:3:4:5:6:7]"}, HostCase{"[1:2:3:4:5:6:7::]", "[1:2:3:4:5:6:7:0]"},
+        HostCase{"[::1:2:3:4:5:6:7]", "[0:1:2:3:4:5:6:7]"}, HostCase{"[0001:00:000:0::]", "[1::]"},
+        HostCase{"[ABCD:EF01::]", "[abcd:ef01::]"}, HostCase{"[::ffff:127.0.0.1]", "[::ffff:7f00:1]"},
+        HostCase{"[::1.2.3.4]", "[::102:304]"}, HostCase{"[1:2:3:4:5:6:1.2.3.4]", "[1:2:3:4:5:6:102:304]"},
+        HostCase{"[::0.0.0.0]", "[::]"}, HostCase{"[1::2::3]", std::nullopt},
+        HostCase{"[1:2:3:4:5:6:7:8:9]", std::nullopt}, HostCase{"[1:2:3:4:5:6:7]", std::nullopt},
+        HostCase{"[:1]", std::nullopt}, HostCase{"[1:]", std::nullopt}, HostCase{"[12345::]", std::nullopt},
+        HostCase{"[:::]", std::nullopt}, HostCase{"[1:2:3:4:5:6:7:1.2.3.4]", std::nullopt},
+        HostCase{"[::1.2.3]", std::nullopt}, HostCase{"[::1.2.3.4.5]", std::nullopt},
+        HostCase{"[::01.2.3.4]", std::nullopt}, HostCase{"[::256.0.0.1]", std::nullopt},
+        HostCase{"[::1.2.3.]", std::nullopt}, HostCase{"[::.1.2.3]", std::nullopt}, HostCase{"[::%31]", std::nullopt},
+        HostCase{"[::1", std::nullopt}, HostCase{"[]", std::nullopt}, HostCase{"[", std::nullopt}),
     host_case_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,35 +270,38 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"0x7f.1", "127.0.0.1"}, HostCase{"0X7F.0.0.1", "127.0.0.1"},
                       HostCase{"0177.0.0.1", "127.0.0.1"}, HostCase{"1.65536", "1.1.0.0"},
                       HostCase{"1.2.65535", "1.2.255.255"}, HostCase{"4294967295", "255.255.255.255"},
-                      HostCase{"0xffffffff", "255.255.255.255"}, HostCase{"0x", "0.0.0.0"},
-                      HostCase{"0", "0.0.0.0"}, HostCase{"1.2.3.4.", "1.2.3.4"},
-                      HostCase{"%31%32%37.1", "127.0.0.1"},
+                      HostCase{"0xffffffff", "255.255.255.255"}, HostCase{"0x", "0.0.0.0"}, HostCase{"0", "0.0.0.0"},
+                      HostCase{"1.2.3.4.", "1.2.3.4"}, HostCase{"%31%32%37.1", "127.0.0.1"},
                       HostCase{"\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x97.1", "127.0.0.1"},  // full-width digits
                       HostCase{"4294967296", std::nullopt}, HostCase{"1.2.3.256", std::nullopt},
                       HostCase{"256.1.1.1", std::nullopt}, HostCase{"1.16777216", std::nullopt},
                       HostCase{"1.2.3.4.5", std::nullopt}, HostCase{"1.2.3.4..", "1.2.3.4.."},
-                      HostCase{"09", std::nullopt}, HostCase{"1.2.3.09", std::nullopt},
-                      HostCase{"0x1g", "0x1g"}, HostCase{"1..2", std::nullopt},
+                      HostCase{"09", std::nullopt}, HostCase{"1.2.3.09", std::nullopt}, HostCase{"0x1g", "0x1g"},
+                      HostCase{"1..2", std::nullopt},
                       // a domain whose last label is a number must be an address
                       HostCase{"example.1", std::nullopt}, HostCase{"example.0x", std::nullopt},
                       HostCase{"example.09", std::nullopt}, HostCase{"example.1a", "example.1a"},
                       HostCase{"example.0xg", "example.0xg"}, HostCase{"1.example", "1.example"}),
     host_case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Domains, SpecialHost,
-    ::testing::Values(HostCase{"PANEL.Corvela.EXAMPLE", "panel.corvela.example"},
-                      HostCase{"B\xC3\x9C" "CHER.de", "xn--bcher-kva.de"}, HostCase{"%41.com", "a.com"},
-                      HostCase{"a..b...", "a..b..."}, HostCase{"localhost.", "localhost."},
-                      HostCase{"ex%00ample", std::nullopt}, HostCase{"ex%25ample", std::nullopt},
-                      HostCase{"a%7Fb", std::nullopt}, HostCase{"a<b", std::nullopt},
-                      HostCase{"\xC2\xAD", std::nullopt}),
-    host_case_name);
+INSTANTIATE_TEST_SUITE_P(Domains, SpecialHost,
+                         ::testing::Values(HostCase{"PANEL.Corvela.EXAMPLE", "panel.corvela.example"},
+                                           HostCase{"B\xC3\x9C"
+                                                    "CHER.de",
+                                                    "xn--bcher-kva.de"},
+                                           HostCase{"%41.com", "a.com"}, HostCase{"a..b...", "a..b..."},
+                                           HostCase{"localhost.", "localhost."}, HostCase{"ex%00ample", std::nullopt},
+                                           HostCase{"ex%25ample", std::nullopt}, HostCase{"a%7Fb", std::nullopt},
+                                           HostCase{"a<b", std::nullopt}, HostCase{"\xC2\xAD", std::nullopt}),
+                         host_case_name);
 
 TEST(OpaqueHost, KeepsCaseAndEncodesControls) {
   EXPECT_EQ(parse_host("Ex%41mple", true), "Ex%41mple");
   EXPECT_EQ(parse_host("caf\xC3\xA9", true), "caf%C3%A9");
-  EXPECT_EQ(parse_host("a\x7F" "b", true), "a%7Fb");
+  EXPECT_EQ(parse_host("a\x7F"
+                       "b",
+                       true),
+            "a%7Fb");
   EXPECT_EQ(parse_host("", true), "");
   EXPECT_EQ(parse_host("[::1]", true), "[::1]");
   EXPECT_EQ(parse_host("a b", true), std::nullopt);
@@ -313,11 +319,21 @@ TEST(Ipv4Strict, OnlyFourCanonicalDecimalParts) {
       {"192.168.1.50", std::array<std::uint8_t, 4>{192, 168, 1, 50}},
       {"0.0.0.0", std::array<std::uint8_t, 4>{0, 0, 0, 0}},
       {"255.255.255.255", std::array<std::uint8_t, 4>{255, 255, 255, 255}},
-      {"127.1", std::nullopt},       {"0x7f.0.0.1", std::nullopt}, {"010.0.0.1", std::nullopt},
-      {"1.2.3.256", std::nullopt},   {"1.2.3.4.", std::nullopt},   {"1.2.3.4.5", std::nullopt},
-      {"1.2.3", std::nullopt},       {"1..3.4", std::nullopt},     {" 1.2.3.4", std::nullopt},
-      {"1.2.3.4 ", std::nullopt},    {"+1.2.3.4", std::nullopt},   {"1.2.3.0004", std::nullopt},
-      {"", std::nullopt},            {"[::1]", std::nullopt},      {"localhost", std::nullopt},
+      {"127.1", std::nullopt},
+      {"0x7f.0.0.1", std::nullopt},
+      {"010.0.0.1", std::nullopt},
+      {"1.2.3.256", std::nullopt},
+      {"1.2.3.4.", std::nullopt},
+      {"1.2.3.4.5", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1..3.4", std::nullopt},
+      {" 1.2.3.4", std::nullopt},
+      {"1.2.3.4 ", std::nullopt},
+      {"+1.2.3.4", std::nullopt},
+      {"1.2.3.0004", std::nullopt},
+      {"", std::nullopt},
+      {"[::1]", std::nullopt},
+      {"localhost", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_ipv4_strict(c.input), c.expected) << c.input;
 }
@@ -351,10 +367,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HrefCase{"http:" + repeat("/", 1000) + "h/p", "http://h/p"},
                       HrefCase{"http:" + repeat("\\", 1000) + "h\\p", "http://h/p"},
                       HrefCase{"foo:" + repeat("/", 4) + "h/", "foo:////h/"},
-                      HrefCase{"foo://h" + repeat("/..", 1000), "foo://h/"},
-                      HrefCase{"foo:/.//p", "foo:/.//p"},
-                      HrefCase{"foo:/a/..//p", "foo:/.//p"},
-                      HrefCase{"http://h/a" + repeat("/.", 1000), "http://h/a/"},
+                      HrefCase{"foo://h" + repeat("/..", 1000), "foo://h/"}, HrefCase{"foo:/.//p", "foo:/.//p"},
+                      HrefCase{"foo:/a/..//p", "foo:/.//p"}, HrefCase{"http://h/a" + repeat("/.", 1000), "http://h/a/"},
                       HrefCase{"http://h/a/" + repeat("...", 1000), "http://h/a/" + repeat("...", 1000)},
                       HrefCase{"http://h/" + repeat("%2e", 3) + "/x", "http://h/%2e%2e%2e/x"},
                       HrefCase{"http://" + repeat(".", 1000) + "/", "http://" + repeat(".", 1000) + "/"},
@@ -386,17 +400,28 @@ TEST(PercentEncodeSets, EachSetAddsItsOwnBytes) {
     bool encoded;
   };
   const Membership table[] = {
-      {'~', EncodeSet::C0Control, false},    {'\x1F', EncodeSet::C0Control, true},
-      {'\x7F', EncodeSet::C0Control, true},  {' ', EncodeSet::C0Control, false},
-      {'`', EncodeSet::Fragment, true},      {'#', EncodeSet::Fragment, false},
-      {'#', EncodeSet::Query, true},         {'`', EncodeSet::Query, false},
-      {'\'', EncodeSet::Query, false},       {'\'', EncodeSet::SpecialQuery, true},
-      {'^', EncodeSet::Path, true},          {'?', EncodeSet::Path, true},
-      {'{', EncodeSet::Path, true},          {'/', EncodeSet::Path, false},
-      {'|', EncodeSet::Path, false},         {'|', EncodeSet::Userinfo, true},
-      {'@', EncodeSet::Userinfo, true},      {'%', EncodeSet::Userinfo, false},
-      {'%', EncodeSet::Component, true},     {'+', EncodeSet::Component, true},
-      {'!', EncodeSet::Component, false},    {'!', EncodeSet::FormUrlencoded, true},
+      {'~', EncodeSet::C0Control, false},
+      {'\x1F', EncodeSet::C0Control, true},
+      {'\x7F', EncodeSet::C0Control, true},
+      {' ', EncodeSet::C0Control, false},
+      {'`', EncodeSet::Fragment, true},
+      {'#', EncodeSet::Fragment, false},
+      {'#', EncodeSet::Query, true},
+      {'`', EncodeSet::Query, false},
+      {'\'', EncodeSet::Query, false},
+      {'\'', EncodeSet::SpecialQuery, true},
+      {'^', EncodeSet::Path, true},
+      {'?', EncodeSet::Path, true},
+      {'{', EncodeSet::Path, true},
+      {'/', EncodeSet::Path, false},
+      {'|', EncodeSet::Path, false},
+      {'|', EncodeSet::Userinfo, true},
+      {'@', EncodeSet::Userinfo, true},
+      {'%', EncodeSet::Userinfo, false},
+      {'%', EncodeSet::Component, true},
+      {'+', EncodeSet::Component, true},
+      {'!', EncodeSet::Component, false},
+      {'!', EncodeSet::FormUrlencoded, true},
       {'*', EncodeSet::FormUrlencoded, false},
   };
   for (const auto& row : table) {

@@ -16,8 +16,8 @@ struct OverrideCase {
   std::string url;    // the URL before
   std::string value;  // the text parsed with the override
   State state;
-  bool ok;            // false: the parser reports failure
-  std::string href;   // the URL after
+  bool ok;           // false: the parser reports failure
+  std::string href;  // the URL after
 };
 
 void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.url << " + " << c.value; }
@@ -52,11 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"SchemeInvalidCharacter", "http://h/", "ht~tp:", State::SchemeStart, false, "http://h/"},
         // host and hostname
         OverrideCase{"HostWithPort", "http://h/p", "example.com:8080", State::Host, true, "http://example.com:8080/p"},
-        OverrideCase{"HostWithDefaultPort", "http://h:81/p", "example.com:80", State::Host, true, "http://example.com/p"},
+        OverrideCase{"HostWithDefaultPort", "http://h:81/p", "example.com:80", State::Host, true,
+                     "http://example.com/p"},
         OverrideCase{"HostStopsAtPath", "http://h/p", "a.test/ignored", State::Host, true, "http://a.test/p"},
         OverrideCase{"HostnameRefusesPort", "http://h/p", "example.com:8080", State::Hostname, false, "http://h/p"},
-        OverrideCase{"HostnameLowerCasesIdn", "http://h/", "B\xC3\x9C" "CHER.de", State::Hostname, true,
-                     "http://xn--bcher-kva.de/"},
+        OverrideCase{"HostnameLowerCasesIdn", "http://h/",
+                     "B\xC3\x9C"
+                     "CHER.de",
+                     State::Hostname, true, "http://xn--bcher-kva.de/"},
         OverrideCase{"HostnameIpv6", "http://h/", "[0:0::1]", State::Hostname, true, "http://[::1]/"},
         OverrideCase{"HostnameInvalid", "http://h/", "a b", State::Hostname, false, "http://h/"},
         OverrideCase{"HostnameEmptySpecialRefused", "http://h/", "", State::Hostname, false, "http://h/"},
@@ -72,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         OverrideCase{"PortEmpty", "http://h:81/", "", State::Port, false, "http://h:81/"},
         // pathname (path emptied first)
         OverrideCase{"PathNormalized", "http://h/old?q", "a/./b/../c", State::PathStart, true, "http://h/a/c?q"},
-        OverrideCase{"PathKeepsQueryAndHashCharacters", "http://h/", "a?b#c", State::PathStart, true, "http://h/a%3Fb%23c"},
+        OverrideCase{"PathKeepsQueryAndHashCharacters", "http://h/", "a?b#c", State::PathStart, true,
+                     "http://h/a%3Fb%23c"},
         OverrideCase{"PathBackslashInSpecial", "http://h/", "\\a\\b", State::PathStart, true, "http://h/a/b"},
         OverrideCase{"PathBackslashInOpaque", "foo://h/", "a\\b", State::PathStart, true, "foo://h/a\\b"},
         OverrideCase{"PathEmptyWithoutHost", "foo:/x", "", State::PathStart, true, "foo:/"},
