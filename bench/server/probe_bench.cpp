@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "../../tests/unit/server/loopback.h"
+#include "../../tests/support/loopback.h"
 #include "server/probe.h"
 
 namespace {

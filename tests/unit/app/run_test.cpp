@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/run.h"
-#include "framework/fake_window_system.h"
 #include "shell/app_quit_flag.h"
+#include "support/fake_window_system.h"
 
 namespace corvela::app {
 namespace {

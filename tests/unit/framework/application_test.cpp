@@ -12,8 +12,8 @@
 
 #include "framework/application.h"
 #include "framework/builder.h"
-#include "framework/fake_window_system.h"
 #include "manifest/manifest.h"
+#include "support/fake_window_system.h"
 
 namespace corvela::framework {
 namespace {

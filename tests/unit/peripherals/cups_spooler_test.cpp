@@ -8,12 +8,12 @@
 #include <memory>
 #include <numeric>
 
-#include "cups_daemon.h"
 #include "peripherals/escpos_ticket.h"
 #include "peripherals/print_commands.h"
 #include "peripherals/printer_list.h"
 #include "peripherals/spooler_transport.h"
-#include "tcp_fake_printer.h"
+#include "support/cups_daemon.h"
+#include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/escpos_ticket.h"
-#include "tcp_fake_printer.h"
+#include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <numeric>
 
-#include "tcp_fake_printer.h"
+#include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "server/loopback.h"
+#include "support/loopback.h"
 
 namespace corvela::server {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/loopback.h"
+#include "support/loopback.h"
 
 namespace corvela::server {
 namespace {

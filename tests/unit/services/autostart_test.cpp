@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/fake_registry.h"
-#include "services/temp_env.h"
-#include "shell/fake_window.h"
+#include "support/fake_registry.h"
+#include "support/fake_window.h"
+#include "support/temp_env.h"
 
 namespace corvela::services {
 namespace {

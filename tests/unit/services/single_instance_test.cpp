@@ -20,8 +20,8 @@
 #include <iterator>
 #include <thread>
 
-#include "services/temp_env.h"
-#include "shell/fake_window.h"
+#include "support/fake_window.h"
+#include "support/temp_env.h"
 
 extern char** environ;
 

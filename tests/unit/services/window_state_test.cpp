@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/temp_env.h"
 #include "services/window_state_service.h"
-#include "shell/fake_window.h"
+#include "support/fake_window.h"
+#include "support/temp_env.h"
 
 namespace corvela::services {
 namespace {

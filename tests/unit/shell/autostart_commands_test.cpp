@@ -7,7 +7,7 @@
 
 #include "services/autostart.h"
 #include "shell/autostart_check_item.h"
-#include "shell/fake_window.h"
+#include "support/fake_window.h"
 
 namespace corvela::shell {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/app_quit_flag.h"
-#include "shell/fake_window.h"
 #include "shell/window_commands.h"
+#include "support/fake_window.h"
 
 namespace corvela::shell {
 namespace {

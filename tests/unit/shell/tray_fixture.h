@@ -14,8 +14,8 @@
 #include "framework/tray.h"
 #include "services/autostart.h"
 #include "shell/app_quit_flag.h"
-#include "shell/fake_window.h"
 #include "shell/tray.h"
+#include "support/fake_window.h"
 
 namespace corvela::test {
 

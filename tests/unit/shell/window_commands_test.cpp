@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/app_quit_flag.h"
-#include "shell/fake_window.h"
+#include "support/fake_window.h"
 
 namespace corvela::shell {
 namespace {

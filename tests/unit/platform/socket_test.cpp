@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/socket.h"
-#include "tcp_fake_printer.h"
+#include "support/tcp_fake_printer.h"
 
 namespace corvela::platform {
 namespace {

@@ -20,7 +20,7 @@
 #include "framework/invocation.h"
 #include "framework/reply.h"
 #include "framework/window_system.h"
-#include "shell/fake_window.h"
+#include "support/fake_window.h"
 
 namespace corvela::test {
 

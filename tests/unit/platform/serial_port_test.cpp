@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "peripherals/serial_pty.h"
 #include "platform/serial.h"
+#include "support/serial_pty.h"
 
 namespace corvela::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "tcp_fake_printer.h"
+#include "support/tcp_fake_printer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "cups_daemon.h"
+#include "support/cups_daemon.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tcp_fake_printer.h"
+#include "support/tcp_fake_printer.h"
 
 namespace corvela::test {
 
