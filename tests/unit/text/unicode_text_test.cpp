@@ -17,7 +17,7 @@ TEST(UnicodeText, TrimUpperAndLossyUtf8) {
   EXPECT_EQ(to_upper("\u01c6"), "\u01c4");
   // One U+FFFD per maximal ill-formed subpart: a truncated 3-byte sequence is one, a surrogate three.
   EXPECT_EQ(utf8_lossy(std::string_view("a\xE2\x82"
-                                              "b")),
+                                        "b")),
             "a\xEF\xBF\xBD"
             "b");
   EXPECT_EQ(utf8_lossy(std::string_view("\xED\xA0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
