@@ -14,10 +14,11 @@
 
 #include "framework/page_call.h"
 #include "framework/qt/display_check.h"
-#include "framework/qt/main_window.h"
 #include "framework/qt/qt_window_system.h"
 #include "framework/qt/scheme_handler.h"
 #include "framework/qt/tray_qt.h"
+#include "framework/qt/window_adapter.h"
+#include "framework/qt/window_widget.h"
 
 namespace corvela::framework::qt {
 
@@ -142,10 +143,10 @@ Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Ma
     if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
       profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
   }
-  auto* window = new MainWindow(*settings, profile, bridge_script_, invoke_key_, std::move(hooks),
-                                [] { guard_engine_start(false); });
+  auto* window = new WindowWidget(*settings, profile, bridge_script_, invoke_key_, std::move(hooks),
+                                  [] { guard_engine_start(false); });
   windows_.push_back(window);
-  auto face = std::make_shared<QtWindow>(settings->label, window);
+  auto face = std::make_shared<WindowAdapter>(settings->label, window);
   window->set_face(face);
   return std::shared_ptr<Window>(face);
 }
@@ -157,9 +158,9 @@ Result<std::shared_ptr<TrayIcon>> QtWindowSystem::create_tray(TraySettings setti
 void QtWindowSystem::shutdown() {
   guard_engine_start(false);
   if (!app_) return;
-  for (MainWindow* window : windows_) window->drain_page();
+  for (WindowWidget* window : windows_) window->drain_page();
   // Pages before their profile, the profile before the application.
-  for (MainWindow* window : windows_) {
+  for (WindowWidget* window : windows_) {
     window->close_route();
     delete window;
   }

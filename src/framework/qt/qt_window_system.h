@@ -18,7 +18,7 @@ class QWebEngineProfile;
 namespace corvela::framework::qt {
 
 class LocalSchemeHandler;
-class MainWindow;
+class WindowWidget;
 
 class QtWindowSystem final : public WindowSystem {
  public:
@@ -47,7 +47,7 @@ class QtWindowSystem final : public WindowSystem {
   std::unique_ptr<LocalSchemeHandler> scheme_;
   std::unique_ptr<QObject> zoom_guard_;
   QWebEngineProfile* profile_ = nullptr;
-  std::vector<MainWindow*> windows_;
+  std::vector<WindowWidget*> windows_;
   std::string invoke_key_;
   QString bridge_script_;
 };

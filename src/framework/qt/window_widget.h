@@ -1,11 +1,10 @@
 #pragma once
-// A top-level window holding one web view, and its framework::Window face.
+// The Qt widget of a window: a top-level QWidget holding one web view and its bridge.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include <QPointer>
 #include <QWidget>
 
 #include "framework/window.h"
@@ -18,20 +17,20 @@ class QWebEngineView;
 namespace corvela::framework::qt {
 
 class BridgeEndpoint;
-class QtWindow;
+class WindowAdapter;
 
-class MainWindow final : public QWidget {
+class WindowWidget final : public QWidget {
   Q_OBJECT
  public:
   // `bridge_script` is injected into every page at document creation; `invoke_key` is the run's key.
   // `first_page_shown` runs once, when the first page has loaded.
-  MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile, const QString& bridge_script,
-             const std::string& invoke_key, WindowHooks hooks, std::function<void()> first_page_shown = {});
-  ~MainWindow() override;
+  WindowWidget(const manifest::WindowSettings& settings, QWebEngineProfile* profile, const QString& bridge_script,
+               const std::string& invoke_key, WindowHooks hooks, std::function<void()> first_page_shown = {});
+  ~WindowWidget() override;
 
   QWebEngineView* view() const { return view_; }
   BridgeEndpoint* endpoint() const { return endpoint_; }
-  void set_face(std::weak_ptr<QtWindow> face) { face_ = std::move(face); }
+  void set_face(std::weak_ptr<WindowAdapter> face) { face_ = std::move(face); }
   bool zoom_hotkeys_enabled() const { return zoom_hotkeys_enabled_; }
   // Waits (a bounded time) until the page has taken every message sent to it so far, so that a reply sent
   // just before the exit still reaches it.
@@ -54,7 +53,7 @@ class MainWindow final : public QWidget {
   QWebEngineView* view_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;
   WindowHooks hooks_;
-  std::weak_ptr<QtWindow> face_;
+  std::weak_ptr<WindowAdapter> face_;
 };
 
 // Keeps Ctrl+wheel and pinch gestures from zooming the pages of windows whose zoom hot keys are off.
@@ -66,36 +65,9 @@ class ZoomGuard final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// What handlers hold: the window by its label, answering a failure once the window is gone.
-class QtWindow final : public Window {
- public:
-  QtWindow(std::string label, MainWindow* window) : label_(std::move(label)), window_(window) {}
-
-  std::string label() const override { return label_; }
-  Status show() override;
-  Status hide() override;
-  Status unminimize() override;
-  Status set_focus() override;
-  Status maximize() override;
-  Result<bool> is_fullscreen() override;
-  Status set_fullscreen(bool on) override;
-  Result<bool> is_maximized() override;
-  Result<bool> is_minimized() override;
-  Result<bool> is_visible() override;
-  Result<bool> is_decorated() override;
-  Status set_decorations(bool on) override;
-  Result<Size> inner_size() override;
-  Status set_inner_size(Size size) override;
-  Result<Position> outer_position() override;
-  Status set_outer_position(Position position) override;
-  Result<std::vector<Monitor>> monitors() override;
-  Status eval(const std::string& script) override;
-  Status navigate(const std::string& url) override;
-
- private:
-  std::string label_;
-  QPointer<MainWindow> window_;
-};
+// Qt's logical pixels in the framework's physical ones, at a device pixel ratio.
+Position physical(const QPoint& point, qreal ratio);
+Size physical(const QSize& size, qreal ratio);
 
 // The address of a page of the local scheme: ruzudev://localhost/<page>.
 QString local_page_url(const std::string& page);

@@ -1,4 +1,6 @@
-#include "framework/qt/main_window.h"
+#include "framework/qt/window_widget.h"
+
+#include "framework/qt/window_adapter.h"
 
 #include <cmath>
 
@@ -30,9 +32,9 @@ namespace corvela::framework::qt {
 
 namespace {
 
-const std::string kWindowGone = "the window no longer exists";
-
 int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
 
 Position physical(const QPoint& point, qreal ratio) {
   return Position{static_cast<std::int32_t>(std::lround(point.x() * ratio)),
@@ -44,17 +46,15 @@ Size physical(const QSize& size, qreal ratio) {
               static_cast<std::uint32_t>(std::lround(size.height() * ratio))};
 }
 
-}  // namespace
-
 QString local_page_url(const std::string& page) {
   QString path = QString::fromStdString(page);
   while (path.startsWith(u'/')) path.remove(0, 1);
   return QStringLiteral("%1://%2/%3").arg(QLatin1String(kLocalScheme), QLatin1String(kLocalHost), path);
 }
 
-MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
-                       const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks,
-                       std::function<void()> first_page_shown)
+WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
+                           const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks,
+                           std::function<void()> first_page_shown)
     : label_(settings.label), zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled), hooks_(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(settings.title));
   resize(logical(settings.inner_size.width), logical(settings.inner_size.height));
@@ -132,7 +132,7 @@ MainWindow::MainWindow(const manifest::WindowSettings& settings, QWebEngineProfi
   }
 }
 
-MainWindow::~MainWindow() {
+WindowWidget::~WindowWidget() {
   close_route();
   // The page before its view, the view before the window: a web view torn down with its window after
   // its page process has died takes the window's native resources with it.
@@ -143,14 +143,14 @@ MainWindow::~MainWindow() {
   }
 }
 
-void MainWindow::close_route() {
+void WindowWidget::close_route() {
   if (!endpoint_) return;
   auto route = endpoint_->route();
   std::lock_guard lock(route->mutex);
   route->open = false;
 }
 
-void MainWindow::drain_page() {
+void WindowWidget::drain_page() {
   QWebEnginePage* page = view_->page();
   if (page == nullptr || !first_page_shown_) return;
   // A script run after the last reply comes back only once the page has taken that reply; the short
@@ -181,23 +181,23 @@ bool ZoomGuard::eventFilter(QObject* watched, QEvent* event) {
   if (!zoom_wheel && !pinch) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr) return false;
-  auto* window = qobject_cast<MainWindow*>(widget->window());
+  auto* window = qobject_cast<WindowWidget*>(widget->window());
   return window != nullptr && !window->zoom_hotkeys_enabled();
 }
 
-void MainWindow::deliver(Invocation invocation) {
+void WindowWidget::deliver(Invocation invocation) {
   invocation.window = face_.lock();
   invocation.sender_url = view_->page()->url().toString(QUrl::FullyEncoded).toStdString();
   invocation.webview_label = label_;
   if (hooks_.invoke) hooks_.invoke(std::move(invocation));
 }
 
-void MainWindow::report(WindowEvent& event) {
-  std::shared_ptr<QtWindow> face = face_.lock();
+void WindowWidget::report(WindowEvent& event) {
+  std::shared_ptr<WindowAdapter> face = face_.lock();
   if (face && hooks_.event) hooks_.event(*face, event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void WindowWidget::closeEvent(QCloseEvent* event) {
   bool cancelled = false;
   WindowEvent close;
   close.kind = WindowEvent::Kind::CloseRequested;
@@ -210,7 +210,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void MainWindow::moveEvent(QMoveEvent* event) {
+void WindowWidget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   WindowEvent moved;
   moved.kind = WindowEvent::Kind::Moved;
@@ -218,134 +218,12 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   report(moved);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
+void WindowWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   WindowEvent resized;
   resized.kind = WindowEvent::Kind::Resized;
   resized.size = physical(event->size(), devicePixelRatioF());
   report(resized);
-}
-
-// ---- the framework::Window face ----
-
-Status QtWindow::show() {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->show();
-  return {};
-}
-
-Status QtWindow::hide() {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->hide();
-  return {};
-}
-
-Status QtWindow::unminimize() {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-  return {};
-}
-
-Status QtWindow::set_focus() {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->raise();
-  window_->activateWindow();
-  return {};
-}
-
-Status QtWindow::maximize() {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-  return {};
-}
-
-Result<bool> QtWindow::is_fullscreen() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return window_->isFullScreen();
-}
-
-Status QtWindow::set_fullscreen(bool on) {
-  if (!window_) return std::unexpected(kWindowGone);
-  // The state alone: a hidden window stays hidden, a shown one is not raised or focused.
-  Qt::WindowStates state = window_->windowState();
-  window_->setWindowState(on ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
-  return {};
-}
-
-Result<bool> QtWindow::is_maximized() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return window_->isMaximized();
-}
-
-Result<bool> QtWindow::is_minimized() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return window_->isMinimized();
-}
-
-Result<bool> QtWindow::is_visible() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return window_->isVisible();
-}
-
-Result<bool> QtWindow::is_decorated() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return !window_->windowFlags().testFlag(Qt::FramelessWindowHint);
-}
-
-Status QtWindow::set_decorations(bool on) {
-  if (!window_) return std::unexpected(kWindowGone);
-  const bool visible = window_->isVisible();
-  window_->setWindowFlag(Qt::FramelessWindowHint, !on);
-  if (visible) window_->show();  // changing the flags hides a window
-  return {};
-}
-
-Result<Size> QtWindow::inner_size() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return physical(window_->size(), window_->devicePixelRatioF());
-}
-
-Status QtWindow::set_inner_size(Size size) {
-  if (!window_) return std::unexpected(kWindowGone);
-  const qreal ratio = window_->devicePixelRatioF();
-  window_->resize(static_cast<int>(std::lround(size.width / ratio)),
-                  static_cast<int>(std::lround(size.height / ratio)));
-  return {};
-}
-
-Result<Position> QtWindow::outer_position() {
-  if (!window_) return std::unexpected(kWindowGone);
-  return physical(window_->frameGeometry().topLeft(), window_->devicePixelRatioF());
-}
-
-Status QtWindow::set_outer_position(Position position) {
-  if (!window_) return std::unexpected(kWindowGone);
-  const qreal ratio = window_->devicePixelRatioF();
-  window_->move(static_cast<int>(std::lround(position.x / ratio)), static_cast<int>(std::lround(position.y / ratio)));
-  return {};
-}
-
-Result<std::vector<Monitor>> QtWindow::monitors() {
-  std::vector<Monitor> list;
-  for (QScreen* screen : QGuiApplication::screens()) {
-    const qreal ratio = screen->devicePixelRatio();
-    list.push_back(Monitor{physical(screen->geometry().topLeft(), ratio), physical(screen->geometry().size(), ratio)});
-  }
-  return list;
-}
-
-Status QtWindow::eval(const std::string& script) {
-  if (!window_) return std::unexpected(kWindowGone);
-  window_->view()->page()->runJavaScript(QString::fromStdString(script));
-  return {};
-}
-
-Status QtWindow::navigate(const std::string& url) {
-  if (!window_) return std::unexpected(kWindowGone);
-  const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
-  if (!target.isValid() || target.isRelative()) return std::unexpected("invalid URL: " + url);
-  window_->view()->page()->load(target);
-  return {};
 }
 
 }  // namespace corvela::framework::qt
