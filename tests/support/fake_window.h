@@ -1,7 +1,7 @@
 #pragma once
-// Test doubles of the framework's window and application handle, for every area that drives window
-// operations: they keep a window's state, record each operation asked of them in order, and fail the
-// operations a test names with the text it gives.
+// The one fake of the framework's window, with the application handle and the window system around it,
+// for every area that drives window operations: the window keeps its state, records each operation asked
+// of it in order, and fails the operations a test names with the text it gives.
 //
 //   auto window = std::make_shared<corvela::test::FakeWindow>("main");
 //   window->fail("hide", "sin ventana nativa");          // hide() now answers that failure
@@ -14,7 +14,18 @@
 //
 // Operation names are the Window method names; set_fullscreen and set_decorations are recorded with
 // their argument ("set_fullscreen(true)"), eval and navigate with theirs ("eval(window.location.reload())").
-// A failing operation changes no state.
+// A failing operation changes no state; after one that succeeds, on_change (when set) hears its name, as a
+// real window reports its own moves and resizes.
+//
+// FakeWindowSystem stands in for the Qt half under the application builder: it records what the
+// application asked of it, creates the one FakeWindow, and runs a test's script inside its "event loop".
+//
+//   corvela::test::FakeWindowSystem system;
+//   system.while_running = [](corvela::test::FakeWindowSystem& s) {
+//     auto outcome = s.invoke("get_ruzudev_hardware_info");   // as a page would, on the loop
+//     s.close_window();                                        // a close request from the window system
+//   };
+//   auto status = builder.run(manifest, system);              // exec() ends with the status of quit()
 
 #include <functional>
 #include <map>
@@ -27,9 +38,12 @@
 #include <vector>
 
 #include "framework/app_handle.h"
+#include "framework/invocation.h"
 #include "framework/managed_state.h"
+#include "framework/reply.h"
 #include "framework/tray.h"
 #include "framework/window.h"
+#include "framework/window_system.h"
 
 namespace corvela::test {
 
@@ -57,6 +71,7 @@ class FakeWindow final : public framework::Window {
   std::vector<std::string> scripts;      // every eval() text that succeeded
   std::vector<std::string> navigations;  // every navigate() address that succeeded
   std::map<std::string, std::string> failures;
+  std::function<void(const std::string& op)> on_change;
 
   std::string label() const override { return label_; }
 
@@ -115,6 +130,7 @@ class FakeWindow final : public framework::Window {
     calls.push_back(std::move(record));
     if (auto it = failures.find(op); it != failures.end()) return std::unexpected(it->second);
     apply();
+    if (on_change) on_change(op);
     return {};
   }
   template <class T>
@@ -136,6 +152,38 @@ class FakeTrayIcon final : public framework::TrayIcon {
   std::string id_;
 };
 
+// The tasks posted to the main thread, kept until a test runs them.
+class PostedTasks {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  // Runs what was posted so far, on the calling thread; gives how many ran.
+  std::size_t run() {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard lock(mutex_);
+      tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();
+    return tasks.size();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::function<void()>> tasks_;
+};
+
+// A tray icon asked for: records its settings, or fails with `failure` when a test set one.
+inline framework::Result<std::shared_ptr<framework::TrayIcon>> record_tray(std::vector<framework::TraySettings>& trays,
+                                                                           const std::optional<std::string>& failure,
+                                                                           framework::TraySettings settings) {
+  if (failure) return std::unexpected(*failure);
+  trays.push_back(std::move(settings));
+  return std::make_shared<FakeTrayIcon>("tray-" + std::to_string(trays.size()));
+}
+
 class FakeAppHandle final : public framework::AppHandle {
  public:
   void add_window(std::shared_ptr<framework::Window> window) {
@@ -155,27 +203,14 @@ class FakeAppHandle final : public framework::AppHandle {
     if (on_exit_request) on_exit_request(status);
   }
 
-  void post_to_main(std::function<void()> task) override {
-    std::lock_guard lock(posted_mutex_);
-    posted_.push_back(std::move(task));
-  }
+  void post_to_main(std::function<void()> task) override { posted_.post(std::move(task)); }
   // Runs what was posted so far, on the calling thread; gives how many ran.
-  std::size_t run_posted() {
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard lock(posted_mutex_);
-      tasks.swap(posted_);
-    }
-    for (auto& task : tasks) task();
-    return tasks.size();
-  }
+  std::size_t run_posted() { return posted_.run(); }
 
-  // Records the settings (trays.back() is the last icon asked for); fails with tray_failure when set.
   framework::Result<std::shared_ptr<framework::TrayIcon>> create_tray(framework::TraySettings settings) override {
-    if (tray_failure) return std::unexpected(*tray_failure);
-    trays.push_back(std::move(settings));
-    return std::make_shared<FakeTrayIcon>("tray-" + std::to_string(trays.size()));
+    return record_tray(trays, tray_failure, std::move(settings));
   }
+  // The settings of each tray icon asked for (trays.back() is the last); create_tray fails with tray_failure.
   std::vector<framework::TraySettings> trays;
   std::optional<std::string> tray_failure;
 
@@ -187,8 +222,90 @@ class FakeAppHandle final : public framework::AppHandle {
  private:
   framework::ManagedState state_;
   std::map<std::string, std::shared_ptr<framework::Window>> windows_;
-  std::mutex posted_mutex_;
-  std::vector<std::function<void()>> posted_;
+  PostedTasks posted_;
+};
+
+class FakeWindowSystem final : public framework::WindowSystem {
+ public:
+  std::optional<std::string> start_failure;   // start() fails with this
+  std::optional<std::string> window_failure;  // create_window() fails with this
+  std::function<void(FakeWindowSystem&)> while_running;
+  std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>("main");
+  framework::WindowHooks hooks;
+  std::optional<int> quit_status;
+  std::vector<std::string> calls;
+
+  framework::Status start(const manifest::Manifest&) override {
+    calls.push_back("start");
+    if (start_failure) return std::unexpected(*start_failure);
+    return {};
+  }
+  // Runs what was posted before the loop, the first turn, then the test's script unless the first turn
+  // already asked to quit. A loop that nobody asked to end gives -1.
+  int exec(std::function<void()> ready) override {
+    calls.push_back("exec");
+    run_posted();
+    ready();
+    if (while_running && !quit_status) while_running(*this);
+    return quit_status.value_or(-1);
+  }
+  void post(std::function<void()> task) override { posted_.post(std::move(task)); }
+  // Runs what was posted so far, on the calling thread; gives how many ran.
+  std::size_t run_posted() { return posted_.run(); }
+  void quit(int status) override {
+    calls.push_back("quit(" + std::to_string(status) + ")");
+    if (!quit_status) quit_status = status;
+  }
+  framework::Result<std::shared_ptr<framework::Window>> create_window(const manifest::Manifest&, std::string_view label,
+                                                                      framework::WindowHooks window_hooks) override {
+    calls.push_back("create_window(" + std::string(label) + ")");
+    if (window_failure) return std::unexpected(*window_failure);
+    hooks = std::move(window_hooks);
+    return std::shared_ptr<framework::Window>(window);
+  }
+  // Runs during the teardown, as the real window system's last turns of its event loop do.
+  std::function<void(FakeWindowSystem&)> during_shutdown;
+  void shutdown() override {
+    calls.push_back("shutdown");
+    if (auto script = std::exchange(during_shutdown, nullptr)) script(*this);
+  }
+  // Records the tray's settings (the setup hook builds one); fails with tray_failure when set.
+  framework::Result<std::shared_ptr<framework::TrayIcon>> create_tray(framework::TraySettings settings) override {
+    calls.push_back("create_tray");
+    return record_tray(trays, tray_failure, std::move(settings));
+  }
+  std::vector<framework::TraySettings> trays;
+  std::optional<std::string> tray_failure;
+  std::string framework_version() const override { return "6.4.2"; }
+
+  // Sends an invocation as the page's bridge would and gives its outcome (ok=false, body "<unsettled>"
+  // when nothing settled it before the call returned).
+  framework::Outcome invoke(std::string command, framework::Payload payload = nlohmann::json::object(),
+                            std::string sender_url = "ruzudev://localhost/index.html") {
+    auto outcome = std::make_shared<std::optional<framework::Outcome>>();
+    framework::Invocation invocation;
+    invocation.command = std::move(command);
+    invocation.payload = std::move(payload);
+    invocation.window = window;
+    invocation.sender_url = std::move(sender_url);
+    invocation.webview_label = "main";
+    invocation.reply = framework::Reply([outcome](framework::Outcome o) { *outcome = std::move(o); });
+    hooks.invoke(std::move(invocation));
+    return outcome->value_or(framework::Outcome{false, "<unsettled>"});
+  }
+
+  // A close request from the window system; true when a handler cancelled it.
+  bool close_window() {
+    bool cancelled = false;
+    framework::WindowEvent event;
+    event.kind = framework::WindowEvent::Kind::CloseRequested;
+    event.cancel_close = [&cancelled] { cancelled = true; };
+    hooks.event(*window, event);
+    return cancelled;
+  }
+
+ private:
+  PostedTasks posted_;
 };
 
 }  // namespace corvela::test

@@ -9,7 +9,7 @@
 
 #include "app/run.h"
 #include "shell/app_quit_flag.h"
-#include "support/fake_window_system.h"
+#include "support/fake_window.h"
 
 namespace corvela::app {
 namespace {

@@ -10,46 +10,12 @@
 #include <thread>
 
 #include "bridge/commands.h"
+#include "support/fake_window.h"
 
 namespace corvela::bridge {
 namespace {
 
 using framework::Outcome;
-
-// A window that only records that it was reached.
-class StubWindow : public framework::Window {
- public:
-  std::string label() const override { return "main"; }
-  framework::Status show() override { return {}; }
-  framework::Status hide() override { return {}; }
-  framework::Status unminimize() override { return {}; }
-  framework::Status set_focus() override { return {}; }
-  framework::Status maximize() override { return {}; }
-  framework::Result<bool> is_fullscreen() override { return false; }
-  framework::Status set_fullscreen(bool) override { return {}; }
-  framework::Result<bool> is_maximized() override { return false; }
-  framework::Result<bool> is_minimized() override { return false; }
-  framework::Result<bool> is_visible() override { return true; }
-  framework::Result<bool> is_decorated() override { return true; }
-  framework::Status set_decorations(bool) override { return {}; }
-  framework::Result<framework::Size> inner_size() override { return framework::Size{}; }
-  framework::Status set_inner_size(framework::Size) override { return {}; }
-  framework::Result<framework::Position> outer_position() override { return framework::Position{}; }
-  framework::Status set_outer_position(framework::Position) override { return {}; }
-  framework::Result<std::vector<framework::Monitor>> monitors() override { return std::vector<framework::Monitor>{}; }
-  framework::Status eval(const std::string&) override { return {}; }
-  framework::Status navigate(const std::string&) override { return {}; }
-};
-
-class StubApp : public framework::AppHandle {
- public:
-  framework::ManagedState& state() override { return state_; }
-  std::shared_ptr<framework::Window> window(std::string_view) override { return nullptr; }
-  void request_exit(int) override {}
-
- private:
-  framework::ManagedState state_;
-};
 
 // Collects what a reply settled with; safe to wait on from another thread.
 struct Settled {
@@ -153,8 +119,8 @@ class Dispatch : public testing::Test {
   Recorder recorder_;
   CommandBodies bodies_ = recorder_.bodies();
   framework::TaskRuntime runtime_{2, 4};
-  StubApp app_;
-  std::shared_ptr<framework::Window> window_ = std::make_shared<StubWindow>();
+  test::FakeAppHandle app_;
+  std::shared_ptr<framework::Window> window_ = std::make_shared<test::FakeWindow>();
 };
 
 TEST_F(Dispatch, NamesMatchExactly) {

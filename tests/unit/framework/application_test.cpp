@@ -13,7 +13,7 @@
 #include "framework/application.h"
 #include "framework/builder.h"
 #include "manifest/manifest.h"
-#include "support/fake_window_system.h"
+#include "support/fake_window.h"
 
 namespace corvela::framework {
 namespace {

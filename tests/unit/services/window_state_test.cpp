@@ -320,50 +320,22 @@ TEST_F(WindowStateService, MovesAndResizesUpdateTheRecordOnlyInANormalState) {
   }
 }
 
-// Reports a move and a resize, as a real window does, while the restore moves and sizes it.
-class ReportingWindow final : public framework::Window {
- public:
-  ReportingWindow(FakeWindow& inner, std::function<void(WindowEvent)> report)
-      : inner_(inner), report_(std::move(report)) {}
-  std::string label() const override { return inner_.label(); }
-  framework::Status show() override { return inner_.show(); }
-  framework::Status hide() override { return inner_.hide(); }
-  framework::Status unminimize() override { return inner_.unminimize(); }
-  framework::Status set_focus() override { return inner_.set_focus(); }
-  framework::Status maximize() override { return inner_.maximize(); }
-  framework::Result<bool> is_fullscreen() override { return inner_.is_fullscreen(); }
-  framework::Status set_fullscreen(bool on) override { return inner_.set_fullscreen(on); }
-  framework::Result<bool> is_maximized() override { return inner_.is_maximized(); }
-  framework::Result<bool> is_minimized() override { return inner_.is_minimized(); }
-  framework::Result<bool> is_visible() override { return inner_.is_visible(); }
-  framework::Result<bool> is_decorated() override { return inner_.is_decorated(); }
-  framework::Status set_decorations(bool on) override { return inner_.set_decorations(on); }
-  framework::Result<Size> inner_size() override { return inner_.inner_size(); }
-  framework::Status set_inner_size(Size size) override {
-    auto done = inner_.set_inner_size(size);
-    report_(WindowStateService::resized(size.width + 16, size.height + 39));
-    return done;
-  }
-  framework::Result<Position> outer_position() override { return inner_.outer_position(); }
-  framework::Status set_outer_position(Position p) override {
-    auto done = inner_.set_outer_position(p);
-    report_(WindowStateService::moved(p.x - 8, p.y - 31));
-    return done;
-  }
-  framework::Result<std::vector<Monitor>> monitors() override { return inner_.monitors(); }
-  framework::Status eval(const std::string& script) override { return inner_.eval(script); }
-  framework::Status navigate(const std::string& url) override { return inner_.navigate(url); }
-
- private:
-  FakeWindow& inner_;
-  std::function<void(WindowEvent)> report_;
-};
-
 TEST_F(WindowStateService, EventsThatTheRestoreItselfCausesChangeNothing) {
   write_records({{"main", kSample}});
-  ReportingWindow reporting(*window, [&](WindowEvent e) { service.window_event(app, *window, e); });
+  // The window reports a move and a resize, as a real window does, while the restore moves and sizes it.
+  window->on_change = [&](const std::string& op) {
+    WindowEvent report;
+    if (op == "set_inner_size")
+      report = WindowStateService::resized(window->size.width + 16, window->size.height + 39);
+    else if (op == "set_outer_position")
+      report = WindowStateService::moved(window->position.x - 8, window->position.y - 31);
+    else
+      return;
+    service.window_event(app, *window, report);
+  };
   ASSERT_TRUE(service.setup(app));
-  service.window_created(app, reporting);
+  service.window_created(app, *window);
+  window->on_change = nullptr;
   EXPECT_EQ(record(), kSample);
   // Once it is over, the same events count again.
   send(moved(10, 20));
