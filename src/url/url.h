@@ -80,7 +80,9 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 std::optional<Url> parse(std::string_view input, std::string_view base);
 
 // The basic URL parser with a URL and a state override: mutates `url` and returns false on
-// failure. `url` may be partly changed on failure, as in the standard.
+// failure. `url` may be partly changed on failure, as in the standard. The states that resolve
+// against a base URL (no scheme, special relative or authority, relative, relative slash) fail at
+// once, leaving `url` as it was: an override has no base.
 bool parse_with_override(std::string_view input, Url& url, State state_override);
 
 // Default port of a special scheme ("http" -> 80, "wss" -> 443, "file" -> none).

@@ -107,6 +107,11 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
   return input;
 }
 
+bool state_needs_base(State state) {
+  return state == State::NoScheme || state == State::SpecialRelativeOrAuthority || state == State::Relative ||
+         state == State::RelativeSlash;
+}
+
 class Parser {
  public:
   Parser(std::string_view input, const Url* base, Url& url, std::optional<State> state_override)
@@ -585,6 +590,8 @@ std::optional<Url> parse(std::string_view input, std::string_view base) {
 }
 
 bool parse_with_override(std::string_view input, Url& url, State state_override) {
+  // These states resolve the input against a base URL, and an override has none.
+  if (state_needs_base(state_override)) return false;
   std::string storage;
   const std::string_view prepared = prepare_input(input, false, storage);
   return Parser(prepared, nullptr, url, state_override).run();

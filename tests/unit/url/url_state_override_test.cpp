@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "url/url.h"
 
@@ -128,6 +129,20 @@ TEST(StateOverride, WorksOnAFreshRecordAsUrlPatternDoes) {
   hash.fragment.emplace();
   EXPECT_TRUE(parse_with_override("<x>", hash, State::Fragment));
   EXPECT_EQ(hash.fragment, "%3Cx%3E");
+}
+
+// An override has no base URL, so the states that resolve against one fail and leave the URL alone.
+TEST(StateOverride, StatesThatNeedABaseFail) {
+  for (const State state :
+       {State::NoScheme, State::SpecialRelativeOrAuthority, State::Relative, State::RelativeSlash}) {
+    for (const std::string_view input : {"", "x", "/x", "//h/x", "?q", "#f", "\\x"}) {
+      auto url = parse("http://u:p@h:81/a/b?q#f");
+      ASSERT_TRUE(url);
+      const Url before = *url;
+      EXPECT_FALSE(parse_with_override(input, *url, state)) << static_cast<int>(state) << " " << input;
+      EXPECT_EQ(*url, before);
+    }
+  }
 }
 
 TEST(StateOverride, DoesNotTrimButDropsTabsAndNewlines) {
