@@ -4,7 +4,9 @@
 // header holds no OS type so that portable code can use it.
 //
 // Error texts: an operating-system failure is the system's message followed by " (os error {n})", for
-// example "Connection refused (os error 111)"; a connect whose wait expires is "connection timed out".
+// example "Connection refused (os error 111)"; a connect whose wait expires is "connection timed out"; a
+// send that waits out the send time-out fails with the system's own time-out text (ETIMEDOUT on POSIX,
+// WSAETIMEDOUT on Winsock), for example "Connection timed out (os error 110)".
 
 #include <array>
 #include <chrono>
@@ -56,8 +58,10 @@ class TcpConnection {
   std::expected<void, std::string> set_send_timeout(std::chrono::nanoseconds timeout);
 
   // Hands some of the bytes to the system and answers how many it accepted (possibly fewer than given, 0
-  // only for an empty span). A send interrupted by a signal is repeated; one that outlasts the send
-  // time-out fails with the system's text.
+  // only for an empty span). A send interrupted by a signal is repeated. A send that waits out the whole
+  // send time-out fails with the time-out text, also when the system took some of the bytes meanwhile:
+  // a peer that drains a trickle (or a buffer that keeps growing) must not stretch one write over many
+  // time-outs. Those bytes are gone to the peer all the same; the caller gives the write up.
   std::expected<std::size_t, std::string> send_some(std::span<const std::uint8_t> bytes);
 
   // Closes the socket now (nothing is shut down first, nothing is read). Safe to call twice.
@@ -69,6 +73,7 @@ class TcpConnection {
   explicit TcpConnection(std::intptr_t handle) : handle_(handle) {}
 
   std::intptr_t handle_ = kNoHandle;
+  std::chrono::nanoseconds send_timeout_{0};  // 0: none set, sends may wait for ever
 };
 
 // Opens a TCP connection to the address, waiting at most `timeout` (exact to the nanosecond where the

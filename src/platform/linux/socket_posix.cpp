@@ -127,6 +127,15 @@ std::optional<SocketAddress> parse_numeric(std::string_view text) {
   return from_sockaddr(reinterpret_cast<const sockaddr*>(&in), sizeof in);
 }
 
+// Whether a blocking call begun at `started` lasted its whole time-out. The system counts the wait in its
+// own clock ticks and may wake up to one tick early by ours, so a few milliseconds short still count.
+bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return false;
+  constexpr std::chrono::milliseconds kTickSlack{20};
+  return std::chrono::steady_clock::now() - started >=
+         timeout - std::min<std::chrono::nanoseconds>(kTickSlack, timeout / 2);
+}
+
 std::string lookup_error_text(int code) {
   if (code == EAI_SYSTEM) return os_error_text(errno);
   return gai_strerror(code);
@@ -182,12 +191,16 @@ std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(
 
 TcpConnection::~TcpConnection() { close(); }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : handle_(other.handle_), send_timeout_(other.send_timeout_) {
+  other.handle_ = kNoHandle;
+}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
+    send_timeout_ = other.send_timeout_;
     other.handle_ = kNoHandle;
   }
   return *this;
@@ -210,16 +223,28 @@ std::expected<void, std::string> TcpConnection::set_send_timeout(std::chrono::na
   if (setsockopt(static_cast<int>(handle_), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) {
     return std::unexpected(os_error_text(errno));
   }
+  send_timeout_ = std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
   return {};
 }
 
 std::expected<std::size_t, std::string> TcpConnection::send_some(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return 0;
   for (;;) {
+    const auto started = std::chrono::steady_clock::now();
     // MSG_NOSIGNAL: a printer that hung up must give an error text, not end the program with SIGPIPE.
     const ssize_t n = ::send(static_cast<int>(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) return std::unexpected(os_error_text(errno));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // On a blocking socket these only mean that SO_SNDTIMEO ran out with nothing taken.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return std::unexpected(os_error_text(ETIMEDOUT));
+      return std::unexpected(os_error_text(errno));
+    }
+    // Linux answers a short count when the time-out runs out after it took some bytes (also when a
+    // signal interrupts it; that one returns early, and the caller just sends the rest).
+    if (static_cast<std::size_t>(n) < bytes.size() && waited_out(started, send_timeout_)) {
+      return std::unexpected(os_error_text(ETIMEDOUT));
+    }
+    return static_cast<std::size_t>(n);
   }
 }
 

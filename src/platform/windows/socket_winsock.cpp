@@ -120,6 +120,15 @@ std::optional<SocketAddress> parse_numeric(std::string_view text) {
 
 SOCKET to_socket(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
 
+// Whether a blocking call begun at `started` lasted its whole time-out. The system counts the wait in its
+// own timer ticks (about 16 ms) and may end up to one tick early by our clock.
+bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return false;
+  constexpr std::chrono::milliseconds kTickSlack{20};
+  return std::chrono::steady_clock::now() - started >=
+         timeout - std::min<std::chrono::nanoseconds>(kTickSlack, timeout / 2);
+}
+
 }  // namespace
 
 std::string format_socket_address(const SocketAddress& address) {
@@ -168,12 +177,16 @@ std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(
 
 TcpConnection::~TcpConnection() { close(); }
 
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept : handle_(other.handle_) { other.handle_ = kNoHandle; }
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : handle_(other.handle_), send_timeout_(other.send_timeout_) {
+  other.handle_ = kNoHandle;
+}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
+    send_timeout_ = other.send_timeout_;
     other.handle_ = kNoHandle;
   }
   return *this;
@@ -194,6 +207,7 @@ std::expected<void, std::string> TcpConnection::set_send_timeout(std::chrono::na
       0) {
     return std::unexpected(os_error_text(WSAGetLastError()));
   }
+  send_timeout_ = std::chrono::milliseconds(value);
   return {};
 }
 
@@ -201,10 +215,16 @@ std::expected<std::size_t, std::string> TcpConnection::send_some(std::span<const
   if (bytes.empty()) return 0;
   const int count = static_cast<int>(std::min<std::size_t>(bytes.size(), 0x7FFFFFFF));
   for (;;) {
+    const auto started = std::chrono::steady_clock::now();
     const int n = ::send(to_socket(handle_), reinterpret_cast<const char*>(bytes.data()), count, 0);
-    if (n != SOCKET_ERROR) return static_cast<std::size_t>(n);
-    const int error = WSAGetLastError();
-    if (error != WSAEINTR) return std::unexpected(os_error_text(error));
+    if (n == SOCKET_ERROR) {
+      const int error = WSAGetLastError();
+      if (error == WSAEINTR) continue;
+      return std::unexpected(os_error_text(error));
+    }
+    // A short count after the whole time-out is the time-out, as on POSIX; the caller gives the write up.
+    if (n < count && waited_out(started, send_timeout_)) return std::unexpected(os_error_text(WSAETIMEDOUT));
+    return static_cast<std::size_t>(n);
   }
 }
 

@@ -88,20 +88,36 @@ TEST(TcpTransport, PrinterThatResetsTheConnectionGivesAWriteErrorNotASignal) {
             "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": Broken pipe (os error 32)");
 }
 
-TEST(TcpTransport, PrinterThatNeverReadsFailsAfterTheSendTimeOut) {
-  // The smallest receive buffer the system allows fills quickly. Each send then waits up to 4 s; the ones that
-  // still squeeze some bytes through return them, and the first that moves nothing ends the write.
-  FakeNetworkPrinter printer(
-      FakeNetworkPrinter::Options{.behaviour = FakeNetworkPrinter::Behaviour::NeverRead, .receive_buffer = 1});
+// A printer that takes the connection and never reads: once the system's buffers are full, the send that
+// waits out the whole send time-out ends the write, also when it moved some bytes before giving up (the
+// loopback buffers keep growing, so without that rule every send squeezes a little through and an 8 MB
+// ticket holds the caller three or four time-outs long).
+struct StalledPrinterCase {
+  const char* name;
+  int receive_buffer;  // 0: the system's own, which grows
+};
+
+class TcpTransportStalledPrinter : public ::testing::TestWithParam<StalledPrinterCase> {};
+
+TEST_P(TcpTransportStalledPrinter, FailsWithTheTimeOutTextAfterOneSendTimeOut) {
+  FakeNetworkPrinter printer(FakeNetworkPrinter::Options{.behaviour = FakeNetworkPrinter::Behaviour::NeverRead,
+                                                         .receive_buffer = GetParam().receive_buffer});
   ASSERT_TRUE(printer.listening());
   const auto started = std::chrono::steady_clock::now();
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(8 << 20));
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(sent.has_value());
   EXPECT_EQ(sent.error(), "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) +
-                              ": Resource temporarily unavailable (os error 11)");
+                              ": Connection timed out (os error 110)");
   EXPECT_GE(waited, kPrinterSendTimeout);
+  // Generous, so that a loaded machine does not fail it; one time-out plus the filling of the buffers.
+  EXPECT_LT(waited, 9s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buffers, TcpTransportStalledPrinter,
+                         ::testing::Values(StalledPrinterCase{"SmallestReceiveBuffer", 1},
+                                           StalledPrinterCase{"SystemReceiveBuffer", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvela::peripherals

@@ -142,5 +142,43 @@ TEST(SocketConnect, RefusesAZeroTimeOut) {
   EXPECT_EQ(connection.error(), "cannot set a 0 duration timeout");
 }
 
+// The send contract with a short time-out, so no real printer time-out is waited out: against a peer that
+// never reads, a send that takes what fits and then waits out the time-out fails, although it moved bytes;
+// a send with the buffers already full fails the same way.
+TEST(SocketSend, ASendThatWaitsOutTheTimeOutFailsEvenAfterMovingBytes) {
+  test::FakeNetworkPrinter printer(
+      test::FakeNetworkPrinter::Options{.behaviour = test::FakeNetworkPrinter::Behaviour::NeverRead});
+  ASSERT_TRUE(printer.listening());
+  const auto address = resolve_socket_addresses("127.0.0.1:" + std::to_string(printer.port()));
+  ASSERT_TRUE(address.has_value());
+  auto connection = connect_tcp(address->front(), 2s);
+  ASSERT_TRUE(connection.has_value()) << connection.error();
+  ASSERT_TRUE(connection->set_send_timeout(300ms).has_value());
+
+  const std::vector<std::uint8_t> bytes(64 << 20, 0x20);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto sent = connection->send_some(bytes);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(sent.has_value()) << "attempt " << attempt << " took " << *sent << " bytes";
+    EXPECT_EQ(sent.error(), "Connection timed out (os error 110)");
+    EXPECT_GE(waited, 250ms);
+  }
+}
+
+TEST(SocketSend, ASendThatFitsAnswersItsCount) {
+  test::FakeNetworkPrinter printer;
+  ASSERT_TRUE(printer.listening());
+  const auto address = resolve_socket_addresses("127.0.0.1:" + std::to_string(printer.port()));
+  ASSERT_TRUE(address.has_value());
+  auto connection = connect_tcp(address->front(), 2s);
+  ASSERT_TRUE(connection.has_value()) << connection.error();
+  ASSERT_TRUE(connection->set_send_timeout(2s).has_value());
+  const std::vector<std::uint8_t> bytes(1000, 0x1B);
+  const auto sent = connection->send_some(bytes);
+  ASSERT_TRUE(sent.has_value()) << sent.error();
+  EXPECT_EQ(*sent, bytes.size());
+}
+
 }  // namespace
 }  // namespace corvela::platform
