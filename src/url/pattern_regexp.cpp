@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "url/pattern_case_fold.h"
+#include "url/pattern_code_point_set.h"
 #include "url/pattern_text.h"
 
 namespace corvela::url::pattern {
@@ -15,125 +17,6 @@ namespace {
 constexpr std::size_t kMaxNesting = 32;
 // Counted repetitions are expanded by the std::regex compiler; bound them.
 constexpr unsigned long kMaxRepetition = 1000;
-
-// A set of code points as sorted, disjoint, non-adjacent closed ranges.
-class CodePointSet {
- public:
-  CodePointSet() = default;
-  static CodePointSet single(char32_t c) { return range(c, c); }
-  static CodePointSet range(char32_t lo, char32_t hi) {
-    CodePointSet s;
-    s.ranges_.emplace_back(lo, hi);
-    return s;
-  }
-  static CodePointSet from_ranges(std::vector<std::pair<char32_t, char32_t>> ranges) {
-    CodePointSet s;
-    s.ranges_ = std::move(ranges);
-    s.normalize();
-    return s;
-  }
-
-  void add(char32_t lo, char32_t hi) {
-    ranges_.emplace_back(lo, hi);
-    normalize();
-  }
-  void add(const CodePointSet& other) {
-    ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end());
-    normalize();
-  }
-  CodePointSet complement() const {
-    CodePointSet out;
-    char32_t next = 0;
-    bool open = true;
-    for (const auto& [lo, hi] : ranges_) {
-      if (lo > next) out.ranges_.emplace_back(next, lo - 1);
-      if (hi >= kMaxCodePoint) {
-        open = false;
-        break;
-      }
-      next = hi + 1;
-    }
-    if (open) out.ranges_.emplace_back(next, kMaxCodePoint);
-    return out;
-  }
-  CodePointSet intersect(const CodePointSet& other) const {
-    CodePointSet out;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < ranges_.size() && j < other.ranges_.size()) {
-      const char32_t lo = std::max(ranges_[i].first, other.ranges_[j].first);
-      const char32_t hi = std::min(ranges_[i].second, other.ranges_[j].second);
-      if (lo <= hi) out.ranges_.emplace_back(lo, hi);
-      if (ranges_[i].second < other.ranges_[j].second)
-        ++i;
-      else
-        ++j;
-    }
-    return out;
-  }
-  CodePointSet subtract(const CodePointSet& other) const { return intersect(other.complement()); }
-  bool contains_range(char32_t lo, char32_t hi) const {
-    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), lo,
-                               [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
-    return it != ranges_.begin() && std::prev(it)->second >= hi;
-  }
-  bool contains(char32_t c) const {
-    auto it = std::upper_bound(ranges_.begin(), ranges_.end(), c,
-                               [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
-    return it != ranges_.begin() && std::prev(it)->second >= c;
-  }
-  const std::vector<std::pair<char32_t, char32_t>>& ranges() const { return ranges_; }
-
- private:
-  void normalize() {
-    std::sort(ranges_.begin(), ranges_.end());
-    std::vector<std::pair<char32_t, char32_t>> merged;
-    for (const auto& r : ranges_) {
-      if (!merged.empty() && r.first <= merged.back().second + 1) {
-        merged.back().second = std::max(merged.back().second, r.second);
-      } else {
-        merged.push_back(r);
-      }
-    }
-    ranges_ = std::move(merged);
-  }
-  std::vector<std::pair<char32_t, char32_t>> ranges_;
-};
-
-// Every code point whose simple case folding is another code point, with that folding, and the
-// set of those code points. Built once on first use (ignore case with a regexp group only).
-struct FoldingTable {
-  std::vector<std::pair<char32_t, char32_t>> pairs;
-  CodePointSet changed;
-};
-
-const FoldingTable& folding_table() {
-  static const FoldingTable table = [] {
-    FoldingTable t;
-    std::vector<std::pair<char32_t, char32_t>> changed;
-    for (char32_t c = 0; c <= kMaxCodePoint; ++c) {
-      if (c == 0xD800) c = 0xE000;
-      const char32_t f = simple_case_fold(c);
-      if (f != c) {
-        t.pairs.emplace_back(c, f);
-        changed.emplace_back(c, c);
-      }
-    }
-    t.changed = CodePointSet::from_ranges(std::move(changed));
-    return t;
-  }();
-  return table;
-}
-
-// The image of `set` under simple case folding: the class the folded input is tested against.
-CodePointSet fold(const CodePointSet& set) {
-  const FoldingTable& table = folding_table();
-  std::vector<std::pair<char32_t, char32_t>> ranges = set.subtract(table.changed).ranges();
-  for (const auto& [c, f] : table.pairs) {
-    if (set.contains(c)) ranges.emplace_back(f, f);
-  }
-  return CodePointSet::from_ranges(std::move(ranges));
-}
 
 CodePointSet digit_set() { return CodePointSet::range(U'0', U'9'); }
 // Under ignore case the word characters also take the two code points that fold into them
@@ -185,22 +68,6 @@ void append_class_member(std::wstring& out, char32_t c) {
   }
   if (std::u32string_view(U"\\]^-[").find(c) != std::u32string_view::npos) out.push_back(L'\\');
   out.push_back(to_regex_unit(c));
-}
-
-// Under ignore case the subject is folded, so it never holds a code point that folding changes:
-// such code points may join a class or not, whichever takes fewer ranges. Gaps made only of them
-// are closed, which keeps "\D" or "[^a]" a couple of ranges instead of a thousand.
-CodePointSet compact_for_folded_subject(const CodePointSet& set) {
-  const CodePointSet& dont_care = folding_table().changed;
-  std::vector<std::pair<char32_t, char32_t>> out;
-  for (const auto& range : set.ranges()) {
-    if (!out.empty() && dont_care.contains_range(out.back().second + 1, range.first - 1)) {
-      out.back().second = range.second;
-    } else {
-      out.push_back(range);
-    }
-  }
-  return CodePointSet::from_ranges(std::move(out));
 }
 
 std::wstring class_text(const CodePointSet& set, bool folded_subject = false) {
