@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "url/pattern.h"
+#include "url/url_pattern_init.h"
 
 namespace corvela::url::pattern {
 
