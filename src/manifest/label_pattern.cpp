@@ -32,21 +32,22 @@ bool match_class(std::string_view p, std::size_t& i, char c) {
   return matched != negate;
 }
 
-bool class_is_closed(std::string_view p, std::size_t i) {
+// The index of the "]" that closes the class starting at p[i], or npos when it never closes.
+std::size_t class_close(std::string_view p, std::size_t i) {
   std::size_t j = i + 1;
   if (j < p.size() && (p[j] == '!' || p[j] == '^')) ++j;
   if (j < p.size() && p[j] == ']') ++j;
-  for (; j < p.size(); ++j) {
-    if (p[j] == ']') return true;
-  }
-  return false;
+  return p.find(']', j);
 }
 
 }  // namespace
 
 bool compile_label_pattern(std::string_view text, LabelPattern& out) {
+  // A "[" inside a class is one of its members ("[[]" matches "["), so the search goes on after the class.
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '[' && !class_is_closed(text, i)) return false;
+    if (text[i] != '[') continue;
+    i = class_close(text, i);
+    if (i == std::string_view::npos) return false;
   }
   out.text = std::string(text);
   return true;

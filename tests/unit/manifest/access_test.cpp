@@ -128,10 +128,26 @@ TEST(LabelPatterns, ShellStyle) {
     const char* label;
     bool matches;
   } cases[] = {
-      {"main", "main", true}, {"main", "mai", false},     {"main", "mainx", false},   {"main", "Main", false},
-      {"*", "", true},        {"*", "anything", true},    {"m*n", "main", true},      {"m*n", "mains", false},
-      {"ma?n", "main", true}, {"ma?n", "man", false},     {"[mn]ain", "nain", true},  {"[!m]ain", "main", false},
-      {"[a-c]x", "bx", true}, {"*a*b*c", "xaxbxc", true}, {"*a*b*c", "xaxbx", false},
+      {"main", "main", true},
+      {"main", "mai", false},
+      {"main", "mainx", false},
+      {"main", "Main", false},
+      {"*", "", true},
+      {"*", "anything", true},
+      {"m*n", "main", true},
+      {"m*n", "mains", false},
+      {"ma?n", "main", true},
+      {"ma?n", "man", false},
+      {"[mn]ain", "nain", true},
+      {"[!m]ain", "main", false},
+      {"[a-c]x", "bx", true},
+      {"*a*b*c", "xaxbxc", true},
+      {"*a*b*c", "xaxbx", false},
+      // A "[" or a leading "]" inside a class is a member of it.
+      {"[[]", "[", true},
+      {"x[[]y", "x[y", true},
+      {"[]]", "]", true},
+      {"[![]", "a", true},
   };
   for (const auto& c : cases) {
     LabelPattern p;
@@ -139,7 +155,9 @@ TEST(LabelPatterns, ShellStyle) {
     EXPECT_EQ(matches_label(p, c.label), c.matches) << c.pattern << " " << c.label;
   }
   LabelPattern p;
-  EXPECT_FALSE(compile_label_pattern("[abc", p));
+  for (const char* unclosed : {"[abc", "[]", "[!]", "[a]x[", "[[]["}) {
+    EXPECT_FALSE(compile_label_pattern(unclosed, p)) << unclosed;
+  }
 }
 
 TEST(LocalPage, SchemeAndHostOnly) {
