@@ -16,9 +16,9 @@ const std::string kCloudHost = "corvela.example";
 
 UrlPattern grant(const std::string& text) {
   auto init = corvela::url::parse_constructor_string(text);
-  if (!init->search || init->search->empty()) init->search = "*";
-  if (!init->hash || init->hash->empty()) init->hash = "*";
-  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  if (!init->search || init->search->empty()) init->search.emplace("*");
+  if (!init->hash || init->hash->empty()) init->hash.emplace("*");
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname.emplace("*");
   return *UrlPattern::create(*init);
 }
 

@@ -49,9 +49,9 @@ std::vector<std::string> granted_origins(std::string_view cloud_host) {
 std::expected<OriginPattern, std::string> compile_origin_pattern(std::string_view text) {
   auto init = url::parse_constructor_string(text);
   if (!init) return std::unexpected("invalid origin pattern '" + std::string(text) + "': " + init.error());
-  if (!init->search || init->search->empty()) init->search = "*";
-  if (!init->hash || init->hash->empty()) init->hash = "*";
-  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  if (!init->search || init->search->empty()) init->search.emplace("*");
+  if (!init->hash || init->hash->empty()) init->hash.emplace("*");
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname.emplace("*");
   auto compiled = url::UrlPattern::create(*init, {});
   if (!compiled) return std::unexpected("invalid origin pattern '" + std::string(text) + "': " + compiled.error());
   return OriginPattern{std::string(text), std::make_shared<const url::UrlPattern>(std::move(*compiled))};

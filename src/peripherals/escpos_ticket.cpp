@@ -84,9 +84,8 @@ std::vector<std::uint8_t> sanitize_ticket_text(std::string_view text) {
 std::vector<std::uint8_t> build_text_ticket(std::string_view text, bool open_drawer) {
   static constexpr std::uint8_t kHead[] = {0x1B, 0x40, 0x1B, 0x61, 0x00};
   static constexpr std::uint8_t kTail[] = {0x0A, 0x0A, 0x0A, 0x0A, 0x1D, 0x56, 0x42, 0x00};
-  std::vector<std::uint8_t> ticket;
+  std::vector<std::uint8_t> ticket(std::begin(kHead), std::end(kHead));
   ticket.reserve(sizeof kHead + text.size() + sizeof kTail + (open_drawer ? CASH_DRAWER_PULSE.size() : 0));
-  ticket.insert(ticket.end(), std::begin(kHead), std::end(kHead));
   append_sanitized_ticket_text(text, ticket);
   ticket.insert(ticket.end(), std::begin(kTail), std::end(kTail));
   if (open_drawer) ticket.insert(ticket.end(), CASH_DRAWER_PULSE.begin(), CASH_DRAWER_PULSE.end());

@@ -124,7 +124,7 @@ ScaleReading parse_scale_frame(std::string_view text) {
   if (!parsed || *parsed < 0.0) return error_reading(std::move(raw), kScaleBadNumber);
 
   double value = *parsed;
-  std::string unit = "kg";
+  std::string_view unit = "kg";
   const std::string_view unit_text = text::trim_white_space(u.substr(number.end));
   if (unit_text.starts_with("KG")) {
     // kilograms as they are
@@ -142,7 +142,7 @@ ScaleReading parse_scale_frame(std::string_view text) {
   ScaleReading reading;
   reading.ok = true;
   reading.weightKg = weight;
-  reading.unit = std::move(unit);
+  reading.unit = unit;
   reading.stable = stable;
   reading.raw = std::move(raw);
   return reading;

@@ -153,8 +153,9 @@ std::expected<std::string, std::string> build_run_command_line(std::string_view 
       return std::unexpected(std::string("startup arguments cannot contain NUL characters"));
     }
   }
-  std::string line = "\"" + std::string(path) + "\"";
-  for (const std::string& arg : arguments) line += " " + platform::quote_windows_argument(arg);
+  std::string line = "\"";
+  line.append(path).append("\"");
+  for (const std::string& arg : arguments) line.append(" ").append(platform::quote_windows_argument(arg));
   return line;
 }
 

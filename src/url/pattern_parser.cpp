@@ -240,7 +240,7 @@ std::u32string generate_pattern_string(const std::vector<Part>& parts, const Pat
       if (part.modifier == PartModifier::None) {
         result += escape_pattern_string(part.value);
       } else {
-        result += U"{" + escape_pattern_string(part.value) + U"}";
+        result.append(U"{").append(escape_pattern_string(part.value)).append(U"}");
         result += modifier_string(part.modifier);
       }
       continue;

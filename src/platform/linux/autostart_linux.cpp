@@ -457,8 +457,9 @@ class XdgStartupRegistry final : public StartupRegistry {
         return std::unexpected(
             RegistryError{kRegistryInvalidData, "the desktop entry has no readable Exec: " + path->string()});
       }
-      std::string line = "\"" + args->front() + "\"";
-      for (std::size_t i = 1; i < args->size(); ++i) line += " " + quote_windows_argument((*args)[i]);
+      std::string line = "\"";
+      line.append(args->front()).append("\"");
+      for (std::size_t i = 1; i < args->size(); ++i) line.append(" ").append(quote_windows_argument((*args)[i]));
       return RegistryValue{kRegSz, std::move(line), {}};
     }
 

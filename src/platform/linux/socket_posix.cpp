@@ -154,9 +154,10 @@ std::string format_socket_address(const SocketAddress& address) {
   sockaddr_in6 in6{};
   std::memcpy(&in6, address.raw.data(), std::min<std::size_t>(address.size, sizeof in6));
   inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-  std::string out = "[" + std::string(text);
-  if (in6.sin6_scope_id != 0) out += "%" + std::to_string(in6.sin6_scope_id);
-  return out + "]:" + std::to_string(ntohs(in6.sin6_port));
+  std::string out = "[";
+  out += text;
+  if (in6.sin6_scope_id != 0) out.append("%").append(std::to_string(in6.sin6_scope_id));
+  return out.append("]:").append(std::to_string(ntohs(in6.sin6_port)));
 }
 
 std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(std::string_view host_and_port) {

@@ -41,7 +41,8 @@ class SemVerInvalid : public ::testing::TestWithParam<const char*> {};
 TEST_P(SemVerInvalid, IsRefusedNamingTheText) {
   const auto parsed = parse_semver(GetParam());
   ASSERT_FALSE(parsed.has_value()) << GetParam();
-  EXPECT_NE(parsed.error().find("\"" + std::string(GetParam()) + "\""), std::string::npos) << parsed.error();
+  const std::string quoted = std::string("\"").append(GetParam()).append("\"");
+  EXPECT_NE(parsed.error().find(quoted), std::string::npos) << parsed.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SemVerInvalid,
