@@ -20,7 +20,8 @@
 namespace corvela::manifest {
 
 inline constexpr std::string_view kProductName = "Corvela Up+";
-inline constexpr std::string_view kVersionText = "2.0.0";
+// The project version of the build (CMake's project() line), so it is written in one place.
+inline constexpr std::string_view kVersionText = CORVELA_VERSION;
 inline constexpr std::string_view kAuthors = "Corvela Up+";
 inline constexpr std::string_view kPackageName = "corvela-up-plus-desktop";
 // Package information only; plain ASCII so that every packaging tool shows it unchanged.

@@ -1,5 +1,7 @@
 #include "shell/hardware_info.h"
 
+#include "manifest/manifest.h"
+
 namespace corvela::shell {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr std::string_view kBuiltForArch = "x86_64";
 constexpr HardwareInfo kInfo{
     kBuiltForOs,
     kBuiltForArch,
-    "2.0.0",
+    manifest::kVersionText,
     {"escpos_tcp", "escpos_system", "win32_native_spooler", "cash_drawer_rj11", "serial_scale_rs232", "system_tray",
      "single_instance", "autostart", "window_state", "offline_splash"},
 };
