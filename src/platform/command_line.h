@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvela::platform {
 
@@ -11,5 +12,8 @@ namespace corvela::platform {
 // double quote; else in double quotes, a run of backslashes doubled before a quote (which gets one more)
 // and at the end.
 std::string quote_windows_argument(std::string_view arg);
+
+// A command line split into its arguments by CommandLineToArgvW's rules (the program path first).
+std::vector<std::string> split_windows_command_line(std::string_view line);
 
 }  // namespace corvela::platform
