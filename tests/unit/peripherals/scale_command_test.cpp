@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/scale_frame.h"
-#include "support/serial_pty.h"
+#include "support/linux/serial_pty.h"
 
 namespace corvela::peripherals {
 namespace {

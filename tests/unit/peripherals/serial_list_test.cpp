@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_sysfs.h"
+#include "support/linux/fake_sysfs.h"
 
 namespace corvela::peripherals {
 namespace {

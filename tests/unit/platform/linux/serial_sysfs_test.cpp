@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/serial.h"
-#include "support/fake_sysfs.h"
+#include "support/linux/fake_sysfs.h"
 
 namespace corvela::platform {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial.h"
-#include "support/serial_pty.h"
+#include "support/linux/serial_pty.h"
 
 namespace corvela::platform {
 namespace {

@@ -12,7 +12,7 @@
 #include "peripherals/print_commands.h"
 #include "peripherals/printer_list.h"
 #include "peripherals/spooler_transport.h"
-#include "support/cups_daemon.h"
+#include "support/linux/cups_daemon.h"
 #include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {

@@ -1,4 +1,4 @@
-#include "support/cups_daemon.h"
+#include "support/linux/cups_daemon.h"
 
 #include <cups/cups.h>
 #include <fcntl.h>
