@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool trayer dbus-x11 fonts-dejavu-core openbox wmctrl
   chromium
   clang-19 libclang-rt-19-dev clang-format-19 clang-tidy-19
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
@@ -32,6 +32,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
+
+# The Windows build cross-compiles ICU and Brotli from Debian's own source packages: they need a deb-src
+# entry beside the machine's bookworm entry (same mirror and suites).
+if ! apt-cache showsrc --only-source icu 2>/dev/null | grep -q '^Version:'; then
+  deb_src=/etc/apt/sources.list.d/corvela-deb-src.sources
+  uris=$(awk '/^URIs:/ { u = $2 } /^Suites:/ && $2 == "bookworm" { print u; exit }' \
+    /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+  echo "setup: adding $deb_src (Debian source packages for the Windows build)"
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: %s\n' \
+    "${uris:-http://deb.debian.org/debian}" /usr/share/keyrings/debian-archive-keyring.gpg |
+    "${sudo[@]}" tee "$deb_src" >/dev/null
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+fi
+# Built once into a cache outside the build tree; later runs only name it.
+scripts/windows_deps.sh >/dev/null
 
 # playwright-core needs Node.js 20 or later.
 node_major=$(node -p 'process.versions.node.split(".")[0]')

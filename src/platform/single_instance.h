@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-namespace corvela::platform {
+#include "platform/error_numbers.h"
 
-inline constexpr std::uint32_t kErrorTimeout = 1460;  // ERROR_TIMEOUT, as SendMessageTimeoutW leaves it
+namespace corvela::platform {
 
 // The hidden window's WM_COPYDATA: the code (dwData) and the bytes; what it gives back is the window
 // procedure's result, which the sender receives.

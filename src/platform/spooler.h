@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/error_numbers.h"
+
 namespace corvela::platform {
 
 using PrinterHandle = void*;
 
-// The Win32 error numbers the spooler code and its implementations use.
+// The Win32 error numbers the spooler code and its implementations use (and kErrorTimeout).
 inline constexpr std::uint32_t kErrorFileNotFound = 2;            // ERROR_FILE_NOT_FOUND: no default printer
 inline constexpr std::uint32_t kErrorAccessDenied = 5;            // ERROR_ACCESS_DENIED
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;           // ERROR_INVALID_HANDLE
@@ -25,7 +27,6 @@ inline constexpr std::uint32_t kErrorInvalidParameter = 87;       // ERROR_INVAL
 inline constexpr std::uint32_t kErrorDiskFull = 112;              // ERROR_DISK_FULL
 inline constexpr std::uint32_t kErrorInsufficientBuffer = 122;    // ERROR_INSUFFICIENT_BUFFER
 inline constexpr std::uint32_t kErrorInvalidLevel = 124;          // ERROR_INVALID_LEVEL
-inline constexpr std::uint32_t kErrorTimeout = 1460;              // ERROR_TIMEOUT
 inline constexpr std::uint32_t kErrorServerUnavailable = 1722;    // RPC_S_SERVER_UNAVAILABLE: spooler not running
 inline constexpr std::uint32_t kErrorInvalidPrinterName = 1801;   // ERROR_INVALID_PRINTER_NAME
 inline constexpr std::uint32_t kErrorInvalidDatatype = 1804;      // ERROR_INVALID_DATATYPE

@@ -1,7 +1,5 @@
 // Serial ports on Windows: CreateFileW with a DCB and COMMTIMEOUTS for the port, SetupAPI for the list.
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <setupapi.h>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "platform/serial.h"
+#include "platform/windows/text_win32.h"
 
 namespace corvela::platform {
 
@@ -20,38 +19,9 @@ namespace {
 // {86E0D1E0-8089-11D0-9CE4-08003E301F73}: the device interface class of COM ports.
 constexpr GUID kComPortInterface = {0x86E0D1E0, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
 
-std::string to_utf8(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::wstring to_wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-  return out;
-}
-
-// "<the system's message> (os error <n>)", in English whatever the user's language.
+// The system's message in English, as the Linux layer gives it (see serial_termios.cpp).
 SerialError os_error(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  DWORD length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  if (length == 0) {
-    length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  }
-  std::wstring message = length ? std::wstring(buffer, length) : L"Unknown error";
-  if (buffer) LocalFree(buffer);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ')) {
-    message.pop_back();
-  }
-  return {SerialErrorKind::System, to_utf8(message) + " (os error " + std::to_string(code) + ")"};
+  return {SerialErrorKind::System, win32::describe_error(code, win32::ErrorLanguage::English)};
 }
 
 SerialError timed_out() { return {SerialErrorKind::TimedOut, "Operation timed out"}; }
@@ -99,7 +69,7 @@ std::optional<std::string> registry_text(HDEVINFO set, SP_DEVINFO_DATA& info, DW
       type != REG_SZ) {
     return std::nullopt;
   }
-  return to_utf8(buffer);
+  return win32::to_utf8(buffer);
 }
 
 std::optional<std::wstring> port_name(HDEVINFO set, SP_DEVINFO_DATA& info) {
@@ -132,7 +102,7 @@ SerialPortKind kind_of(HDEVINFO set, SP_DEVINFO_DATA& info) {
     usb.product_id = hex_after(id, L"PID_");
     const std::size_t last = id.rfind(L'\\');
     if (id.starts_with(L"USB\\") && last != std::wstring_view::npos && id.find(L'&', last) == std::wstring_view::npos) {
-      usb.serial_number = to_utf8(id.substr(last + 1));
+      usb.serial_number = win32::to_utf8(id.substr(last + 1));
     }
     usb.manufacturer = registry_text(set, info, SPDRP_MFG);
     usb.product = registry_text(set, info, SPDRP_FRIENDLYNAME);
@@ -162,7 +132,7 @@ class Win32SerialPorts final : public SerialPorts {
                                                                const SerialSettings& settings) override {
     // The name comes from a page: only a COM port name is taken, so no path (a UNC share among them) is ever
     // opened. "COM10" and above are only reachable through the device namespace.
-    std::wstring path = to_wide(name);
+    std::wstring path = win32::to_wide(name);
     if (path.starts_with(L"\\\\.\\")) path.erase(0, 4);
     if (!is_com_port_name(path)) return std::unexpected(os_error(ERROR_FILE_NOT_FOUND));
     path = L"\\\\.\\" + path;
@@ -203,7 +173,7 @@ class Win32SerialPorts final : public SerialPorts {
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
       const std::optional<std::wstring> name = port_name(set, info);
       if (!name || name->empty()) continue;
-      ports.push_back({to_utf8(*name), kind_of(set, info)});
+      ports.push_back({win32::to_utf8(*name), kind_of(set, info)});
     }
     const DWORD error = GetLastError();
     SetupDiDestroyDeviceInfoList(set);

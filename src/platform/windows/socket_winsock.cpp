@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/socket.h"
+#include "platform/windows/text_win32.h"
 
 namespace corvela::platform {
 
@@ -26,22 +27,7 @@ void ensure_winsock() {
   });
 }
 
-std::string os_error_text(int error) {
-  wchar_t* wide = nullptr;
-  const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&wide), 0, nullptr);
-  std::string text;
-  if (n > 0) {
-    DWORD len = n;
-    while (len > 0 && (wide[len - 1] == L'\r' || wide[len - 1] == L'\n' || wide[len - 1] == L' ')) --len;
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(len), nullptr, 0, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(bytes));
-    WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(len), text.data(), bytes, nullptr, nullptr);
-    LocalFree(wide);
-  }
-  return text + " (os error " + std::to_string(error) + ")";
-}
+std::string os_error_text(int error) { return win32::describe_error(static_cast<DWORD>(error)); }
 
 SocketAddress from_sockaddr(const sockaddr* address, std::size_t size) {
   SocketAddress out;

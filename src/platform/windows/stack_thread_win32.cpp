@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/stack_thread.h"
+#include "platform/windows/text_win32.h"
 
 namespace corvela::platform {
 
@@ -13,6 +14,19 @@ namespace {
 struct ThreadStart {
   std::function<void()> body;
 };
+
+// SetThreadDescription exists from Windows 10 1607 on, and not every SDK declares it: look it up.
+void name_thread(HANDLE thread, std::string_view name) {
+  using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto set_description = [] {
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel == nullptr ? nullptr
+                             : reinterpret_cast<SetDescription>(
+                                   reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetThreadDescription")));
+  }();
+  if (set_description == nullptr) return;
+  set_description(thread, win32::to_wide(name).c_str());
+}
 
 unsigned __stdcall thread_main(void* arg) {
   std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(arg));
@@ -28,11 +42,10 @@ std::expected<void, std::string> run_on_thread_with_stack(std::string_view name,
   // Reserve (not commit) the whole stack, as the linker's stack setting would.
   uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_main, start.get(),
                                     STACK_SIZE_PARAM_IS_A_RESERVATION | CREATE_SUSPENDED, nullptr);
-  if (handle == 0) return std::unexpected("(Win32 error " + std::to_string(GetLastError()) + ")");
+  if (handle == 0) return std::unexpected(win32::describe_error(GetLastError()));
   start.release();
   HANDLE thread = reinterpret_cast<HANDLE>(handle);
-  std::wstring wide(name.begin(), name.end());
-  SetThreadDescription(thread, wide.c_str());
+  name_thread(thread, name);
   ResumeThread(thread);
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);

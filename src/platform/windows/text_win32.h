@@ -39,12 +39,23 @@ inline std::optional<std::string> to_utf8_strict(std::wstring_view text) {
   return out;
 }
 
-inline std::string describe_error(DWORD code) {
+// Which language the system's message is asked in. English keeps a text predictable where the caller's
+// contract says so; it falls back to the system's language where English messages are not installed.
+enum class ErrorLanguage { System, English };
+
+// "<the system's message> (os error <n>)", the way the standard library writes a system error.
+inline std::string describe_error(DWORD code, ErrorLanguage language = ErrorLanguage::System) {
+  constexpr DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+  DWORD length = 0;
+  if (language == ErrorLanguage::English) {
+    length = FormatMessageW(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                            reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  }
+  if (length == 0) {
+    length = FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  }
+  std::wstring text = length != 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring(L"Unknown error");
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
   return to_utf8(text) + " (os error " + std::to_string(code) + ")";
