@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<url::Url> again = url::parse(href);
   FUZZ_CHECK(again.has_value(), "state %d with %s on %s gives %s, which does not parse", static_cast<int>(state),
              fuzz::escaped(value).c_str(), fuzz::escaped(before).c_str(), fuzz::escaped(href).c_str());
-  FUZZ_CHECK(again->href() == href, "state %d with %s on %s gives %s, which reads back as %s",
-             static_cast<int>(state), fuzz::escaped(value).c_str(), fuzz::escaped(before).c_str(),
-             fuzz::escaped(href).c_str(), fuzz::escaped(again->href()).c_str());
+  FUZZ_CHECK(again->href() == href, "state %d with %s on %s gives %s, which reads back as %s", static_cast<int>(state),
+             fuzz::escaped(value).c_str(), fuzz::escaped(before).c_str(), fuzz::escaped(href).c_str(),
+             fuzz::escaped(again->href()).c_str());
   return 0;
 }
