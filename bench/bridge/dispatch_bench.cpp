@@ -17,7 +17,7 @@ void dispatch_text(benchmark::State& state, const char* command, std::string_vie
     inv.command = command;
     inv.payload = *json::parse_document(payload_text, nullptr);
     inv.reply = framework::Reply([&](framework::Outcome o) { reply_text = std::move(o.body); });
-    bridge::dispatch_command(inv, bridge::system_bodies(), runtime);
+    bridge::dispatch_command(inv, bridge::host_commands(), runtime);
     benchmark::DoNotOptimize(reply_text);
   }
 }

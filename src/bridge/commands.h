@@ -1,59 +1,74 @@
 #pragma once
-// The host's twelve commands: their names, the JSON argument each takes, and where it runs.
+// The host's twelve commands as one table. Each row names the command, the argument it takes from the
+// payload and how that argument is decoded, what the framework supplies from the invocation, where the
+// command runs, and its handler; the dispatcher only looks a row up and follows it.
 
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <variant>
+
+#include "framework/invocation.h"
+#include "peripherals/print_request.h"
+#include "peripherals/scale_reading.h"
 
 namespace corvela::bridge {
 
-enum class CommandId : std::uint8_t {
-  PrintEscposSilent,
-  OpenCashDrawer,
-  ReadScaleWeight,
-  ListSerialPorts,
-  ListSystemPrinters,
-  GetAutostartEnabled,
-  SetAutostartEnabled,
-  ToggleFullscreen,
-  HideToTray,
-  ExitRuzudevApp,
-  GetRuzudevHardwareInfo,
-  CheckServerHealth,
+// A handler's outcome: the JSON text of its success value, or its message.
+using HandlerResult = std::expected<std::string, std::string>;
+
+// The argument a row takes from the payload, as its decoder gives it; nothing for a row without a key.
+using Argument = std::variant<std::monostate, peripherals::PrintEscPosRequest, peripherals::CashDrawerRequest,
+                              peripherals::ReadScaleRequest, bool, std::string>;
+
+// Takes the value under the row's key out of the invocation and decodes it; a fault comes back already
+// wrapped for the page ("invalid args `{}` for command `{}`: {}").
+using ArgumentDecoder = std::expected<Argument, std::string> (*)(const framework::Invocation& invocation,
+                                                                 std::string_view command, std::string_view key);
+
+// What a command takes from the invocation itself, never from the payload.
+enum class Supplies : std::uint8_t { Nothing, ApplicationHandle, CallingWindow };
+
+// What the framework supplied: the calling window (never null for a row that asks for it) and the
+// application handle (always there).
+struct Supplied {
+  framework::Window* window = nullptr;
+  framework::AppHandle* app = nullptr;
 };
 
-// The JSON argument a command takes from the payload (the calling window and the application handle come
-// from the invocation itself, never from the payload).
-enum class Argument : std::uint8_t { None, PrintRequest, CashDrawerRequest, ScaleRequest, Boolean, String };
+using Handler = std::function<HandlerResult(Argument argument, const Supplied& supplied)>;
 
-struct CommandSpec {
+// MainThread: the handler runs at once, inside the dispatcher, and its outcome settles the reply.
+// TaskRuntime: the invocation becomes one task on the runtime, which takes the argument and runs the
+// handler on the runtime's blocking pool; the dispatcher returns at once.
+enum class Runs : std::uint8_t { MainThread, TaskRuntime };
+
+struct HostCommand {
   std::string_view name;
-  CommandId id;
-  std::string_view key;  // the argument's key in the payload; empty when the command takes none
-  Argument argument;
-  bool asynchronous;  // runs on the task runtime instead of the main thread
+  std::string_view key;              // the argument's key in the payload; empty when the command takes none
+  ArgumentDecoder decode = nullptr;  // null exactly when key is empty
+  Supplies supplies = Supplies::Nothing;
+  Runs runs = Runs::MainThread;
+  Handler handler;
+  // TaskRuntime rows: the rejection when the handler's task or job ends abnormally, from its description.
+  std::string (*failed)(std::string_view description) = nullptr;
 };
 
-inline constexpr std::array<CommandSpec, 12> kHostCommands{{
-    {"print_escpos_silent", CommandId::PrintEscposSilent, "req", Argument::PrintRequest, false},
-    {"open_cash_drawer", CommandId::OpenCashDrawer, "req", Argument::CashDrawerRequest, false},
-    {"read_scale_weight", CommandId::ReadScaleWeight, "req", Argument::ScaleRequest, false},
-    {"list_serial_ports", CommandId::ListSerialPorts, "", Argument::None, false},
-    {"list_system_printers", CommandId::ListSystemPrinters, "", Argument::None, false},
-    {"get_autostart_enabled", CommandId::GetAutostartEnabled, "", Argument::None, false},
-    {"set_autostart_enabled", CommandId::SetAutostartEnabled, "enabled", Argument::Boolean, false},
-    {"toggle_fullscreen", CommandId::ToggleFullscreen, "", Argument::None, false},
-    {"hide_to_tray", CommandId::HideToTray, "", Argument::None, false},
-    {"exit_ruzudev_app", CommandId::ExitRuzudevApp, "", Argument::None, false},
-    {"get_ruzudev_hardware_info", CommandId::GetRuzudevHardwareInfo, "", Argument::None, false},
-    {"check_server_health", CommandId::CheckServerHealth, "url", Argument::String, true},
-}};
+using CommandTable = std::array<HostCommand, 12>;
 
-// Exact, case-sensitive match of the whole name; selects by length first, so most other names are turned
-// away without comparing a byte.
-const CommandSpec* find_host_command(std::string_view name);
+// The program's table, with the real handlers. Tests copy it and put doubles in place of the handlers.
+const CommandTable& host_commands();
+
+// Exact, case-sensitive match of the whole name; names of another length are passed over without comparing
+// a byte. Null when no row has the name.
+const HostCommand* find_command(const CommandTable& table, std::string_view name);
+// The row of that name in a table being wired; the name must be one of the table's.
+HostCommand& row_of(CommandTable& table, std::string_view name);
 
 // Whether the name is one of the twelve.
-inline bool is_host_command(std::string_view name) { return find_host_command(name) != nullptr; }
+inline bool is_host_command(std::string_view name) { return find_command(host_commands(), name) != nullptr; }
 
 }  // namespace corvela::bridge

@@ -1,10 +1,7 @@
 #include "bridge/dispatcher.h"
 
 #include <exception>
-
-#include "bridge/commands.h"
-#include "framework/arguments.h"
-#include "json/decode.h"
+#include <utility>
 
 namespace corvela::bridge {
 
@@ -12,29 +9,9 @@ namespace {
 
 using framework::Invocation;
 
-// Takes and decodes the command's argument; a fault comes back already wrapped for the page.
-template <class T, class Decode>
-std::expected<T, std::string> take(const Invocation& invocation, const CommandSpec& entry, Decode decode) {
-  auto value = framework::keyed_argument(invocation, entry.name, entry.key);
-  if (!value) return std::unexpected(framework::invalid_args(entry.key, entry.name, value.error()));
-  std::expected<T, std::string> decoded = decode(**value);
-  if (!decoded) return std::unexpected(framework::invalid_args(entry.key, entry.name, decoded.error()));
-  return decoded;
-}
+constexpr const char* kNotAWindow = "the calling webview is not the webview of a window";
 
-std::expected<bool, std::string> decode_boolean(const json::Value& value) {
-  bool b = false;
-  if (json::Fault fault = json::decode_bool(value, b)) return std::unexpected(std::move(*fault));
-  return b;
-}
-
-std::expected<std::string, std::string> decode_text(const json::Value& value) {
-  std::string s;
-  if (json::Fault fault = json::decode_string(value, s)) return std::unexpected(std::move(*fault));
-  return s;
-}
-
-void settle(const framework::Reply& reply, const BodyResult& result) {
+void settle(const framework::Reply& reply, const HandlerResult& result) {
   if (result) {
     reply.resolve_json(*result);
   } else {
@@ -42,85 +19,71 @@ void settle(const framework::Reply& reply, const BodyResult& result) {
   }
 }
 
-const char* const kNotAWindow = "the calling webview is not the webview of a window";
+// The argument the row names, taken from the invocation; nothing for a row without a key.
+std::expected<Argument, std::string> take_argument(const Invocation& invocation, const HostCommand& row) {
+  if (row.decode == nullptr) return Argument{};
+  return row.decode(invocation, row.name, row.key);
+}
 
-// Runs a synchronous command; every fault settles the reply.
-void run_synchronous(Invocation& invocation, const CommandSpec& entry, const CommandBodies& bodies) {
+// What the framework supplies, in the order of the command's parameters: the window or the application
+// handle comes before the payload's argument.
+std::expected<Supplied, std::string> supply(const Invocation& invocation, const HostCommand& row) {
+  Supplied supplied{invocation.window.get(), invocation.app};
+  if (row.supplies == Supplies::CallingWindow && supplied.window == nullptr) {
+    return std::unexpected(std::string(kNotAWindow));
+  }
+  return supplied;
+}
+
+void run_on_main_thread(const Invocation& invocation, const HostCommand& row) {
+  auto supplied = supply(invocation, row);
+  if (!supplied) return invocation.reply.reject(supplied.error());
+  auto argument = take_argument(invocation, row);
+  if (!argument) return invocation.reply.reject(argument.error());
+  settle(invocation.reply, row.handler(std::move(*argument), *supplied));
+}
+
+// The task of a TaskRuntime row: takes the argument, then runs the handler on the blocking pool and settles
+// the reply when it ends. Every way out settles the reply: a page left waiting would wait for ever.
+void run_as_task(const Invocation& invocation, const HostCommand& row, framework::TaskRuntime& runtime) {
   const framework::Reply& reply = invocation.reply;
-  auto with_window = [&](const std::function<BodyResult(framework::Window&)>& body) {
-    if (!invocation.window) return reply.reject(kNotAWindow);
-    settle(reply, body(*invocation.window));
-  };
-  switch (entry.id) {
-    case CommandId::PrintEscposSilent: {
-      auto req = take<peripherals::PrintEscPosRequest>(invocation, entry, peripherals::decode_print_request);
-      if (!req) return reply.reject(req.error());
-      return settle(reply, bodies.print_escpos_silent(std::move(*req)));
-    }
-    case CommandId::OpenCashDrawer: {
-      auto req = take<peripherals::CashDrawerRequest>(invocation, entry, peripherals::decode_cash_drawer_request);
-      if (!req) return reply.reject(req.error());
-      return settle(reply, bodies.open_cash_drawer(std::move(*req)));
-    }
-    case CommandId::ReadScaleWeight: {
-      auto req = take<peripherals::ReadScaleRequest>(invocation, entry, peripherals::decode_read_scale_request);
-      if (!req) return reply.reject(req.error());
-      return settle(reply, bodies.read_scale_weight(std::move(*req)));
-    }
-    case CommandId::ListSerialPorts:
-      return settle(reply, bodies.list_serial_ports());
-    case CommandId::ListSystemPrinters:
-      return settle(reply, bodies.list_system_printers());
-    case CommandId::GetAutostartEnabled:
-      return settle(reply, bodies.get_autostart_enabled(*invocation.app));
-    case CommandId::SetAutostartEnabled: {
-      // The application handle comes first, then `enabled`.
-      framework::AppHandle& app = *invocation.app;
-      auto enabled = take<bool>(invocation, entry, decode_boolean);
-      if (!enabled) return reply.reject(enabled.error());
-      return settle(reply, bodies.set_autostart_enabled(app, *enabled));
-    }
-    case CommandId::ToggleFullscreen:
-      return with_window(bodies.toggle_fullscreen);
-    case CommandId::HideToTray:
-      return with_window(bodies.hide_to_tray);
-    case CommandId::ExitRuzudevApp:
-      return settle(reply, bodies.exit_ruzudev_app(*invocation.app));
-    case CommandId::GetRuzudevHardwareInfo:
-      return settle(reply, bodies.get_ruzudev_hardware_info());
-    case CommandId::CheckServerHealth:
-      break;  // asynchronous, never here
+  try {
+    auto supplied = supply(invocation, row);
+    if (!supplied) return reply.reject(supplied.error());
+    auto argument = take_argument(invocation, row);
+    if (!argument) return reply.reject(argument.error());
+    runtime.spawn_blocking<HandlerResult>(
+        [handler = row.handler, argument = std::move(*argument), supplied = *supplied]() mutable {
+          return handler(std::move(argument), supplied);
+        },
+        [reply, failed = row.failed](std::expected<HandlerResult, std::string> done) {
+          if (done) return settle(reply, *done);
+          reply.reject(failed ? failed(done.error()) : done.error());
+        });
+  } catch (const std::exception& e) {
+    reply.reject(row.failed ? row.failed(e.what()) : std::string(e.what()));
+  } catch (...) {
+    reply.reject(row.failed ? row.failed("fallo desconocido") : std::string("fallo desconocido"));
   }
 }
 
 }  // namespace
 
-bool dispatch_command(Invocation& invocation, const CommandBodies& bodies, framework::TaskRuntime& runtime) {
-  const CommandSpec* entry = find_host_command(invocation.command);
-  if (!entry) return false;
-  if (!entry->asynchronous) {
-    run_synchronous(invocation, *entry, bodies);
+bool dispatch_command(Invocation& invocation, const CommandTable& table, framework::TaskRuntime& runtime) {
+  const HostCommand* row = find_command(table, invocation.command);
+  if (row == nullptr) return false;
+  if (row->runs == Runs::MainThread) {
+    run_on_main_thread(invocation, *row);
     return true;
   }
-  // check_server_health: the whole invocation becomes one task that settles its own reply; nothing awaits it.
-  // The body is copied into the task, which may outlive the table it came from.
-  runtime.spawn([invocation = std::move(invocation), entry, check = bodies.check_server_health, &runtime]() mutable {
-    try {
-      auto url = take<std::string>(invocation, *entry, decode_text);
-      if (!url) return invocation.reply.reject(url.error());
-      check(std::move(*url), runtime, invocation.reply);
-    } catch (const std::exception& e) {
-      // A reply left unsettled would keep the page waiting for ever.
-      invocation.reply.reject(std::string("Error verificando conectividad con el servidor: ") + e.what());
-    } catch (...) {
-      invocation.reply.reject("Error verificando conectividad con el servidor: fallo desconocido");
-    }
-  });
+  // The whole invocation becomes one task that settles its own reply; nothing awaits it. The row is copied
+  // into the task, which may outlive the table it came from.
+  runtime.spawn([invocation = std::move(invocation), row = *row, &runtime] { run_as_task(invocation, row, runtime); });
   return true;
 }
 
 bool dispatch_command(Invocation& invocation) {
-  return dispatch_command(invocation, system_bodies(), framework::TaskRuntime::global());
+  return dispatch_command(invocation, host_commands(), framework::TaskRuntime::global());
 }
 
 }  // namespace corvela::bridge

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "framework/page_call.h"
 #include "json/decode.h"
 
 namespace corvela::framework {
@@ -81,7 +82,7 @@ Status Application::setup_services() {
 
 void Application::on_ready(const manifest::Manifest& manifest) {
   WindowHooks hooks;
-  hooks.invoke = [this](Invocation invocation) { invoke(std::move(invocation)); };
+  hooks.invoke = [this](Invocation invocation, ReadArgs read_args) { invoke(std::move(invocation), read_args); };
   hooks.event = [this](Window& w, WindowEvent& e) { window_event(w, e); };
   hooks.failed = [this](std::string error) {
     // As a window that could not be created: reported once, and the loop ends with 101.
@@ -134,7 +135,7 @@ bool Application::framework_command(Invocation& invocation) {
   return false;
 }
 
-void Application::invoke(Invocation invocation) {
+void Application::invoke(Invocation invocation, const ReadArgs& read_args) {
   invocation.app = this;
   // Kept aside: a handler that does not know the name may have moved from the invocation.
   const Reply reply = invocation.reply;
@@ -150,6 +151,13 @@ void Application::invoke(Invocation invocation) {
         reply.reject(std::move(*refusal));
         return;
       }
+    }
+    if (read_args) {
+      auto args = read_args();
+      if (!args) return reply.reject(std::move(args.error()));
+      auto payload = admit_args(command, std::move(*args));
+      if (!payload) return reply.reject(std::move(payload.error()));
+      invocation.payload = std::move(*payload);
     }
     if (command.starts_with(kFrameworkCommandPrefix)) {
       if (!framework_command(invocation)) reply.reject(command_not_found(command));

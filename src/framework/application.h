@@ -62,8 +62,10 @@ class Application final : public AppHandle {
   // Marks the teardown of the window system as begun; exit requests from then on change nothing.
   void begin_shutdown() { shutdown_started_ = true; }
 
-  // One page invocation, on the main thread.
-  void invoke(Invocation invocation);
+  // One page invocation, on the main thread: the gate first, then its arguments are read and admitted
+  // (a refused call's arguments are never read), then the framework's commands, the services' and the
+  // command handler.
+  void invoke(Invocation invocation, const ReadArgs& read_args);
   // One window event, on the main thread.
   void window_event(Window& window, WindowEvent& event);
 

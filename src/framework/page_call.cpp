@@ -33,47 +33,27 @@ bool invoke_key_matches(std::string_view expected, std::string_view received) {
   return diff == 0;
 }
 
-namespace {
-
 std::string invalid_payload(std::string_view command, std::string_view why) {
   return "invalid IPC payload for command `" + std::string(command) + "`: " + std::string(why);
 }
 
-}  // namespace
-
-Admission admit(std::string_view expected_key, PageCall& call) {
-  Admission admission;
-  if (!invoke_key_matches(expected_key, call.key)) return admission;  // Drop
-
-  if (auto* bytes = std::get_if<RawBytes>(&call.args)) {
+std::expected<Payload, std::string> admit_args(std::string_view command, PageArgs args) {
+  if (auto* bytes = std::get_if<RawBytes>(&args)) {
     if (bytes->size() > kMaxArgsBytes) {
-      admission.verdict = Admission::Verdict::Reject;
-      admission.message =
-          invalid_payload(call.command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
-      return admission;
+      return std::unexpected(
+          invalid_payload(command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes"));
     }
-    admission.verdict = Admission::Verdict::Deliver;
-    admission.payload = std::move(*bytes);
-    return admission;
+    return Payload(std::in_place_type<RawBytes>, std::move(*bytes));
   }
-
-  const std::string& text = std::get<std::string>(call.args);
+  const std::string& text = std::get<std::string>(args);
   if (text.size() > kMaxArgsBytes) {
-    admission.verdict = Admission::Verdict::Reject;
-    admission.message =
-        invalid_payload(call.command, "the JSON payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
-    return admission;
+    return std::unexpected(
+        invalid_payload(command, "the JSON payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes"));
   }
   std::string error;
   auto value = json::parse_document(text, &error, kMaxArgsDepth);
-  if (!value) {
-    admission.verdict = Admission::Verdict::Reject;
-    admission.message = invalid_payload(call.command, error);
-    return admission;
-  }
-  admission.verdict = Admission::Verdict::Deliver;
-  admission.payload = std::move(*value);
-  return admission;
+  if (!value) return std::unexpected(invalid_payload(command, error));
+  return Payload(std::in_place_type<nlohmann::json>, std::move(*value));
 }
 
 }  // namespace corvela::framework

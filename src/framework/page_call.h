@@ -1,8 +1,10 @@
 #pragma once
-// What a page sends through the bridge, and how the framework admits it: the per-run invoke key is
-// checked first (a wrong key is dropped without an answer), then the arguments are decoded.
+// What a page sends through the bridge, and how the framework admits it: the transport checks the per-run
+// invoke key first (a wrong key is dropped without an answer); the arguments are read and admitted only
+// after the access gate let the call through, so a refused page's arguments are never parsed.
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,12 +15,6 @@ namespace corvela::framework {
 
 // Arguments as the transport carries them: JSON text, or the bytes of an ArrayBuffer / typed array.
 using PageArgs = std::variant<std::string, RawBytes>;
-
-struct PageCall {
-  std::string key;  // the invoke key the page's bridge script holds
-  std::string command;
-  PageArgs args;
-};
 
 // Larger arguments are refused before they are parsed.
 inline constexpr std::size_t kMaxArgsBytes = std::size_t{32} * 1024 * 1024;
@@ -35,14 +31,11 @@ std::string make_invoke_key();
 // Compares in time that does not depend on where the keys differ.
 bool invoke_key_matches(std::string_view expected, std::string_view received);
 
-struct Admission {
-  enum class Verdict { Deliver, Reject, Drop };
-  Verdict verdict = Verdict::Drop;
-  Payload payload;      // Deliver: the decoded arguments
-  std::string message;  // Reject: the rejection text
-};
+// "invalid IPC payload for command `{command}`: {why}"
+std::string invalid_payload(std::string_view command, std::string_view why);
 
-// Drop when the key is wrong; Reject when the arguments are not JSON, too deep or too large; else Deliver.
-Admission admit(std::string_view expected_key, PageCall& call);
+// The arguments as the handlers get them, or the rejection text when they are not JSON, too deep or too
+// large.
+std::expected<Payload, std::string> admit_args(std::string_view command, PageArgs args);
 
 }  // namespace corvela::framework

@@ -2,12 +2,14 @@
 // What the application runs on: the display, the event loop, windows with a web view. The Qt half
 // (framework/qt) is the real one; tests drive the application with a fake.
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "framework/invocation.h"
+#include "framework/page_call.h"
 #include "framework/tray.h"
 #include "framework/window.h"
 
@@ -17,10 +19,15 @@ struct Manifest;
 
 namespace corvela::framework {
 
+// A page invocation's arguments as its transport carries them, read only when the access gate has let the
+// call through: the arguments, or the rejection text of arguments the transport cannot read.
+using ReadArgs = std::function<std::expected<PageArgs, std::string>()>;
+
 // How a window reports to the application; every call comes on the main thread.
 struct WindowHooks {
-  // A page invocation that passed the invoke-key check, with its payload decoded and its reply wired.
-  std::function<void(Invocation invocation)> invoke;
+  // A page invocation that passed the invoke-key check, with its reply wired and its sender filled in; its
+  // arguments come through `read_args`.
+  std::function<void(Invocation invocation, ReadArgs read_args)> invoke;
   std::function<void(Window& window, WindowEvent& event)> event;
   // The window's web view could not show its first page: the engine failed to start for it.
   std::function<void(std::string error)> failed;

@@ -1,19 +1,20 @@
 #pragma once
-// The host command check_server_health: the address rules, then the reachability probe on the task
-// runtime's blocking pool, so the window's thread never waits for the network.
+// The host command check_server_health: the address rules, then the reachability probe. It blocks for the
+// probe; the bridge runs it on the task runtime's blocking pool, so the window's thread never waits for the
+// network, and settles the page's promise with what it returns.
 
+#include <expected>
 #include <string>
+#include <string_view>
 
-#include "framework/reply.h"
-#include "framework/task_runtime.h"
 #include "server/probe.h"
 
 namespace corvela::server {
 
-// Settles `reply` exactly once: rejected with the rules' message for a refused address, resolved with the
-// encoded HealthResult (ok or not) once the probe ends, or rejected with "Error verificando conectividad con
-// el servidor: {}" when the probe's job ends abnormally. Returns at once; the probe runs on `runtime`.
-void check_server_health(std::string url, framework::TaskRuntime& runtime, framework::Reply reply,
-                         const ProbeNet& net = system_net());
+// The rules' message for a refused address (nothing is probed then); else the probe's result, ok or not.
+std::expected<HealthResult, std::string> check_server_health(std::string_view url, const ProbeNet& net = system_net());
+
+// "Error verificando conectividad con el servidor: {}": the answer when a check ends abnormally.
+std::string check_failed(std::string_view description);
 
 }  // namespace corvela::server

@@ -279,20 +279,24 @@ class FakeWindowSystem final : public framework::WindowSystem {
   std::string framework_version() const override { return "6.4.2"; }
 
   // Sends an invocation as the page's bridge would and gives its outcome (ok=false, body "<unsettled>"
-  // when nothing settled it before the call returned).
-  framework::Outcome invoke(std::string command, framework::Payload payload = nlohmann::json::object(),
+  // when nothing settled it before the call returned). `args_read` counts the reads of its arguments.
+  framework::Outcome invoke(std::string command, framework::PageArgs args = std::string("{}"),
                             std::string sender_url = "ruzudev://localhost/index.html") {
     auto outcome = std::make_shared<std::optional<framework::Outcome>>();
     framework::Invocation invocation;
     invocation.command = std::move(command);
-    invocation.payload = std::move(payload);
     invocation.window = window;
     invocation.sender_url = std::move(sender_url);
     invocation.webview_label = "main";
     invocation.reply = framework::Reply([outcome](framework::Outcome o) { *outcome = std::move(o); });
-    hooks.invoke(std::move(invocation));
+    hooks.invoke(std::move(invocation),
+                 [this, args = std::move(args)]() -> std::expected<framework::PageArgs, std::string> {
+                   ++args_read;
+                   return args;
+                 });
     return outcome->value_or(framework::Outcome{false, "<unsettled>"});
   }
+  int args_read = 0;
 
   // A close request from the window system; true when a handler cancelled it.
   bool close_window() {

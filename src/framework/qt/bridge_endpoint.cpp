@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "framework/page_call.h"
+#include "framework/window_system.h"
 
 namespace corvela::framework::qt {
 
@@ -45,7 +46,8 @@ void settle(const std::shared_ptr<ReplyRoute>& route, const QString& token, doub
 
 }  // namespace
 
-BridgeEndpoint::BridgeEndpoint(std::string invoke_key, std::function<void(Invocation)> deliver, QObject* parent)
+BridgeEndpoint::BridgeEndpoint(std::string invoke_key, std::function<void(Invocation, ReadArgs)> deliver,
+                               QObject* parent)
     : QObject(parent),
       invoke_key_(std::move(invoke_key)),
       deliver_(std::move(deliver)),
@@ -55,48 +57,28 @@ BridgeEndpoint::BridgeEndpoint(std::string invoke_key, std::function<void(Invoca
 
 QVariant BridgeEndpoint::invoke(const QString& key, const QString& token, double id, const QString& command,
                                 const QString& kind, const QString& data) {
-  PageCall call;
-  call.key = key.toStdString();
-  call.command = command.toStdString();
-  if (kind == QLatin1String("bytes")) {
-    auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-      if (invoke_key_matches(invoke_key_, call.key)) {
-        settle(route_, token, id,
-               Outcome{false, "invalid IPC payload for command `" + call.command + "`: the bytes are not Base64"});
-      } else {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
-        std::fflush(stderr);
-      }
-      return QVariant();
-    }
-    call.args = RawBytes(decoded.decoded.begin(), decoded.decoded.end());
-  } else {
-    call.args = data.toStdString();
-  }
-
-  Admission admission = admit(invoke_key_, call);
-  switch (admission.verdict) {
-    case Admission::Verdict::Drop:
-      std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
-      std::fflush(stderr);
-      return QVariant();
-    case Admission::Verdict::Reject:
-      settle(route_, token, id, Outcome{false, std::move(admission.message)});
-      return QVariant();
-    case Admission::Verdict::Deliver:
-      break;
+  if (!invoke_key_matches(invoke_key_, key.toStdString())) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kKeyMismatchLine.size()), kKeyMismatchLine.data());
+    std::fflush(stderr);
+    return QVariant();
   }
   Invocation invocation;
-  invocation.command = std::move(call.command);
-  invocation.payload = std::move(admission.payload);
+  invocation.command = command.toStdString();
   invocation.reply =
       Reply([route = route_, token, id](Outcome outcome) { settle(route, token, id, std::move(outcome)); });
+  // Read only once the gate let the call through; QString copies share their data, so this costs nothing.
+  ReadArgs read_args = [command = invocation.command, bytes = kind == QLatin1String("bytes"),
+                        data]() -> std::expected<PageArgs, std::string> {
+    if (!bytes) return PageArgs(data.toStdString());
+    auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::unexpected(invalid_payload(command, "the bytes are not Base64"));
+    return PageArgs(RawBytes(decoded.decoded.begin(), decoded.decoded.end()));
+  };
 
   ReplyRoute::Capture capture{token, id, std::nullopt};
   ReplyRoute::Capture* outer = route_->capture;  // a nested event loop may deliver another call meanwhile
   route_->capture = &capture;
-  deliver_(std::move(invocation));
+  deliver_(std::move(invocation), std::move(read_args));
   route_->capture = outer;
   if (!capture.outcome) return QVariant();
   return QVariantList{capture.outcome->ok, QString::fromStdString(capture.outcome->body)};

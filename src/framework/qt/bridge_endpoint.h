@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include "framework/invocation.h"
+#include "framework/window_system.h"
 
 namespace corvela::framework::qt {
 
@@ -38,8 +39,9 @@ struct ReplyRoute {
 class BridgeEndpoint final : public QObject {
   Q_OBJECT
  public:
-  // `deliver` gets each admitted invocation with its payload and reply; it fills in the rest.
-  BridgeEndpoint(std::string invoke_key, std::function<void(Invocation)> deliver, QObject* parent = nullptr);
+  // `deliver` gets each invocation whose key matched, with its reply and the reader of its arguments; it
+  // fills in the rest.
+  BridgeEndpoint(std::string invoke_key, std::function<void(Invocation, ReadArgs)> deliver, QObject* parent = nullptr);
 
   std::shared_ptr<ReplyRoute> route() const { return route_; }
 
@@ -54,7 +56,7 @@ class BridgeEndpoint final : public QObject {
 
  private:
   std::string invoke_key_;
-  std::function<void(Invocation)> deliver_;
+  std::function<void(Invocation, ReadArgs)> deliver_;
   std::shared_ptr<ReplyRoute> route_;
 };
 

@@ -101,7 +101,10 @@ WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineP
   script.setRunsOnSubFrames(false);
   page->scripts().insert(script);
 
-  endpoint_ = new BridgeEndpoint(invoke_key, [this](Invocation invocation) { deliver(std::move(invocation)); }, this);
+  endpoint_ = new BridgeEndpoint(
+      invoke_key,
+      [this](Invocation invocation, ReadArgs read_args) { deliver(std::move(invocation), std::move(read_args)); },
+      this);
   auto* channel = new QWebChannel(page);
   channel->registerObject(QStringLiteral("ruzudevHost"), endpoint_);
   page->setWebChannel(channel, QWebEngineScript::MainWorld);
@@ -185,11 +188,11 @@ bool ZoomGuard::eventFilter(QObject* watched, QEvent* event) {
   return window != nullptr && !window->zoom_hotkeys_enabled();
 }
 
-void WindowWidget::deliver(Invocation invocation) {
+void WindowWidget::deliver(Invocation invocation, ReadArgs read_args) {
   invocation.window = face_.lock();
   invocation.sender_url = view_->page()->url().toString(QUrl::FullyEncoded).toStdString();
   invocation.webview_label = label_;
-  if (hooks_.invoke) hooks_.invoke(std::move(invocation));
+  if (hooks_.invoke) hooks_.invoke(std::move(invocation), std::move(read_args));
 }
 
 void WindowWidget::report(WindowEvent& event) {

@@ -44,7 +44,7 @@ class WindowWidget final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void deliver(Invocation invocation);
+  void deliver(Invocation invocation, ReadArgs read_args);
   void report(WindowEvent& event);
 
   std::string label_;

@@ -1,9 +1,11 @@
 #include "bridge/dispatcher.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -17,12 +19,12 @@ namespace {
 
 using framework::Outcome;
 
-// Collects what a reply settled with; safe to wait on from another thread.
+// Collects what a reply settled with; safe to wait on and to read from another thread.
 struct Settled {
   std::mutex mutex;
   std::condition_variable cv;
   std::optional<Outcome> outcome;
-  int count = 0;
+  int count = 0;  // guarded by mutex
 
   framework::Reply reply() {
     return framework::Reply([this](Outcome o) {
@@ -37,62 +39,68 @@ struct Settled {
     cv.wait_for(lock, std::chrono::seconds(10), [&] { return outcome.has_value(); });
     return outcome.value_or(Outcome{false, "<never settled>"});
   }
+  int times() {
+    std::lock_guard lock(mutex);
+    return count;
+  }
 };
 
-// Bodies that record which one ran and with what.
+// The program's table with handlers that record which one ran and with what.
 struct Recorder {
   std::string last;
-  CommandBodies bodies() {
-    CommandBodies b;
-    b.print_escpos_silent = [this](peripherals::PrintEscPosRequest r) -> BodyResult {
-      last = "print:" + r.mode;
+  CommandTable table() {
+    CommandTable t = host_commands();
+    auto wire = [&t](std::string_view name, Handler handler) { row_of(t, name).handler = std::move(handler); };
+    wire("print_escpos_silent", [this](Argument a, const Supplied&) -> HandlerResult {
+      last = "print:" + std::get<peripherals::PrintEscPosRequest>(a).mode;
       return R"({"ok":true})";
-    };
-    b.open_cash_drawer = [this](peripherals::CashDrawerRequest r) -> BodyResult {
-      last = "drawer:" + r.mode;
+    });
+    wire("open_cash_drawer", [this](Argument a, const Supplied&) -> HandlerResult {
+      last = "drawer:" + std::get<peripherals::CashDrawerRequest>(a).mode;
       return std::unexpected(std::string("No se pudo conectar"));
-    };
-    b.read_scale_weight = [this](peripherals::ReadScaleRequest r) -> BodyResult {
-      last = "scale:" + r.port;
+    });
+    wire("read_scale_weight", [this](Argument a, const Supplied&) -> HandlerResult {
+      last = "scale:" + std::get<peripherals::ReadScaleRequest>(a).port;
       return R"({"ok":false})";
-    };
-    b.list_serial_ports = [this]() -> BodyResult {
+    });
+    wire("list_serial_ports", [this](Argument, const Supplied&) -> HandlerResult {
       last = "ports";
       return "[]";
-    };
-    b.list_system_printers = [this]() -> BodyResult {
+    });
+    wire("list_system_printers", [this](Argument, const Supplied&) -> HandlerResult {
       last = "printers";
       return "[]";
-    };
-    b.get_autostart_enabled = [this](framework::AppHandle&) -> BodyResult {
-      last = "get_autostart";
+    });
+    wire("get_autostart_enabled", [this](Argument, const Supplied& s) -> HandlerResult {
+      last = s.app ? "get_autostart" : "get_autostart without app";
       return "false";
-    };
-    b.set_autostart_enabled = [this](framework::AppHandle&, bool on) -> BodyResult {
+    });
+    wire("set_autostart_enabled", [this](Argument a, const Supplied&) -> HandlerResult {
+      const bool on = std::get<bool>(a);
       last = on ? "set_autostart:true" : "set_autostart:false";
       return on ? "true" : "false";
-    };
-    b.toggle_fullscreen = [this](framework::Window& w) -> BodyResult {
-      last = "fullscreen:" + w.label();
+    });
+    wire("toggle_fullscreen", [this](Argument, const Supplied& s) -> HandlerResult {
+      last = "fullscreen:" + s.window->label();
       return "true";
-    };
-    b.hide_to_tray = [this](framework::Window& w) -> BodyResult {
-      last = "hide:" + w.label();
+    });
+    wire("hide_to_tray", [this](Argument, const Supplied& s) -> HandlerResult {
+      last = "hide:" + s.window->label();
       return "true";
-    };
-    b.exit_ruzudev_app = [this](framework::AppHandle&) -> BodyResult {
+    });
+    wire("exit_ruzudev_app", [this](Argument, const Supplied&) -> HandlerResult {
       last = "exit";
       return "null";
-    };
-    b.get_ruzudev_hardware_info = [this]() -> BodyResult {
+    });
+    wire("get_ruzudev_hardware_info", [this](Argument, const Supplied&) -> HandlerResult {
       last = "info";
       return R"({"os":"x"})";
-    };
-    b.check_server_health = [this](std::string url, framework::TaskRuntime&, framework::Reply reply) {
-      last = "health:" + url;
-      reply.resolve_json("{}");
-    };
-    return b;
+    });
+    wire("check_server_health", [this](Argument a, const Supplied&) -> HandlerResult {
+      last = "health:" + std::get<std::string>(a);
+      return "{}";
+    });
+    return t;
   }
 };
 
@@ -107,9 +115,9 @@ class Dispatch : public testing::Test {
     inv.window = window_;
     inv.app = &app_;
     inv.reply = settled.reply();
-    if (!dispatch_command(inv, bodies_, runtime_)) return std::nullopt;
+    if (!dispatch_command(inv, table_, runtime_)) return std::nullopt;
     Outcome outcome = settled.wait();
-    EXPECT_EQ(settled.count, 1);
+    EXPECT_EQ(settled.times(), 1);
     return outcome;
   }
   std::optional<Outcome> call(const std::string& command, const char* json_text) {
@@ -117,7 +125,7 @@ class Dispatch : public testing::Test {
   }
 
   Recorder recorder_;
-  CommandBodies bodies_ = recorder_.bodies();
+  CommandTable table_ = recorder_.table();
   framework::TaskRuntime runtime_{2, 4};
   test::FakeAppHandle app_;
   std::shared_ptr<framework::Window> window_ = std::make_shared<test::FakeWindow>();
@@ -130,7 +138,10 @@ TEST_F(Dispatch, NamesMatchExactly) {
   }
   EXPECT_FALSE(call(std::string("hide_to_tray\0", 13), "{}").has_value());
   EXPECT_FALSE(call(std::string(1 << 20, 'a'), "{}").has_value());
-  for (const auto& entry : kHostCommands) EXPECT_EQ(find_host_command(entry.name), &entry) << entry.name;
+  for (const HostCommand& row : host_commands()) {
+    EXPECT_EQ(find_command(host_commands(), row.name), &row) << row.name;
+    EXPECT_EQ(row.key.empty(), row.decode == nullptr) << row.name;
+  }
 }
 
 TEST_F(Dispatch, ArgumentFaultsNeverReachTheBody) {
@@ -210,15 +221,15 @@ TEST_F(Dispatch, CommandsWithoutKeysIgnoreThePayload) {
   EXPECT_TRUE(call("exit_ruzudev_app", "[1,2]")->ok);
 }
 
-TEST_F(Dispatch, HealthChecksSettleIndependentlyWhileOtherCommandsAreAnswered) {
-  // A check double that takes its time on the blocking pool and answers with its own URL.
-  bodies_.check_server_health = [](std::string url, framework::TaskRuntime& rt, framework::Reply reply) {
-    rt.spawn_blocking<std::string>(
-        [url] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(150));
-          return url;
-        },
-        [reply](std::expected<std::string, std::string> done) { reply.resolve_json(json::quote(*done)); });
+// Checks share nothing: two at once both run on the blocking pool (neither ends before both have started),
+// other commands are answered meanwhile, and each settles with its own result.
+TEST_F(Dispatch, HealthChecksRunSideBySideWhileOtherCommandsAreAnswered) {
+  std::latch started(2);
+  std::latch release(1);
+  row_of(table_, "check_server_health").handler = [&](Argument a, const Supplied&) -> HandlerResult {
+    started.count_down();
+    release.wait();
+    return json::quote(std::get<std::string>(a));
   };
   Settled first, second;
   auto invoke = [&](const char* url, Settled& s) {
@@ -227,29 +238,44 @@ TEST_F(Dispatch, HealthChecksSettleIndependentlyWhileOtherCommandsAreAnswered) {
     inv.payload = json::Value{{"url", url}};
     inv.app = &app_;
     inv.reply = s.reply();
-    EXPECT_TRUE(dispatch_command(inv, bodies_, runtime_));
+    EXPECT_TRUE(dispatch_command(inv, table_, runtime_));
   };
   invoke("https://a.example", first);
   invoke("https://b.example", second);
-  // Both are still running; a synchronous command is answered at once meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!started.try_wait() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(started.try_wait()) << "the two checks did not run side by side";
   auto info = call("get_ruzudev_hardware_info", "{}");
   EXPECT_TRUE(info->ok);
-  EXPECT_FALSE(first.count || second.count);
+  EXPECT_EQ(first.times() + second.times(), 0);
+  release.count_down();
 
   EXPECT_EQ(first.wait().body, "\"https://a.example\"");
   EXPECT_EQ(second.wait().body, "\"https://b.example\"");
-  EXPECT_EQ(first.count, 1);
-  EXPECT_EQ(second.count, 1);
+  EXPECT_EQ(first.times(), 1);
+  EXPECT_EQ(second.times(), 1);
 }
 
 TEST_F(Dispatch, AHealthCheckThatThrowsStillSettlesItsReply) {
-  bodies_.check_server_health = [](std::string, framework::TaskRuntime&, framework::Reply) {
+  row_of(table_, "check_server_health").handler = [](Argument, const Supplied&) -> HandlerResult {
     throw std::runtime_error("sin memoria");
   };
   auto outcome = call("check_server_health", R"({"url":"https://a.example"})");
   ASSERT_TRUE(outcome.has_value());
   EXPECT_FALSE(outcome->ok);
-  EXPECT_EQ(outcome->body, "Error verificando conectividad con el servidor: sin memoria");
+  EXPECT_THAT(outcome->body, testing::MatchesRegex("Error verificando conectividad con el servidor: task [0-9]+ "
+                                                   "panicked with message sin memoria"));
+}
+
+// The real health check handler: a refused address is answered with the rules' message from the task.
+TEST_F(Dispatch, TheRealHealthCheckRejectsARefusedAddress) {
+  table_ = host_commands();
+  auto outcome = call("check_server_health", R"({"url":"ftp://pos.example.com"})");
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_FALSE(outcome->ok);
+  EXPECT_EQ(outcome->body, "Protocolo no permitido ('ftp://'). Solo se permite https:// o http:// en LAN local.");
 }
 
 TEST_F(Dispatch, HugeTicketTextIsDecoded) {

@@ -53,7 +53,7 @@ TEST(BuilderRun, RunsTheStartInOrderAndEndsWithTheRequestedStatus) {
   FakeWindowSystem system;
   system.while_running = [&](FakeWindowSystem& s) {
     log.push_back("loop");
-    s.hooks.invoke(Invocation{});  // keeps the loop busy with one call; nothing handles it
+    s.hooks.invoke(Invocation{}, nullptr);  // keeps the loop busy with one call; nothing handles it
   };
   builder.command_handler([&](Invocation& invocation) {
     invocation.app->request_exit(0);
@@ -164,11 +164,11 @@ TEST(BuilderRun, AWindowWhoseEngineFailsEndsWith101Once) {
 // The invocation path on a running application with the handler and gate a test gives.
 class InvocationPath : public ::testing::Test {
  protected:
-  Outcome run_one(std::string command, Payload payload = nlohmann::json::object(),
+  Outcome run_one(std::string command, PageArgs args = std::string("{}"),
                   std::string sender = "ruzudev://localhost/index.html") {
     Outcome outcome;
     system.while_running = [&](FakeWindowSystem& s) {
-      outcome = s.invoke(command, std::move(payload), sender);
+      outcome = s.invoke(command, std::move(args), sender);
       s.quit(0);
     };
     auto status = builder.run(the_manifest(), system);
@@ -266,11 +266,53 @@ TEST_F(InvocationPath, TheGateRunsFirstAndItsRefusalIsTheAnswer) {
     handled.push_back(invocation.command);
     return true;
   });
-  Outcome outcome = run_one("print_escpos_silent", nlohmann::json::object(), "https://evil.example/");
+  Outcome outcome = run_one("print_escpos_silent", std::string("{}"), "https://evil.example/");
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.body, "Command print_escpos_silent not allowed by ACL");
   EXPECT_TRUE(handled.empty());
   EXPECT_THAT(gate_saw, ElementsAre("print_escpos_silent from https://evil.example/ in main"));
+}
+
+// A refused page's arguments are never read, so they cost nothing however large or broken they are; the
+// same arguments from an admitted page get the admission's own answers.
+TEST(InvocationGate, ARefusedCallsArgumentsAreNeverRead) {
+  struct Case {
+    PageArgs args;
+    std::string admitted_answer;
+  };
+  const std::string too_large(kMaxArgsBytes + 1, ' ');
+  const Case cases[] = {
+      {std::string("{"), "invalid IPC payload for command `print_escpos_silent`: the payload is not valid JSON"},
+      {std::string(200, '['),
+       "invalid IPC payload for command `print_escpos_silent`: JSON nested deeper than 128 "
+       "levels"},
+      {too_large,
+       "invalid IPC payload for command `print_escpos_silent`: the JSON payload is larger than 33554432 "
+       "bytes"},
+  };
+  for (const std::string sender : {"https://evil.example/", "ruzudev://localhost/index.html"}) {
+    const bool refused = sender == "https://evil.example/";
+    for (const Case& c : cases) {
+      Builder builder;
+      builder.access_gate([](const Invocation& invocation) -> std::optional<std::string> {
+        if (invocation.sender_url.starts_with("ruzudev:")) return std::nullopt;
+        return "Command " + invocation.command + " not allowed by ACL";
+      });
+      bool handled = false;
+      builder.command_handler([&](Invocation&) { return handled = true; });
+      FakeWindowSystem system;
+      Outcome outcome;
+      system.while_running = [&](FakeWindowSystem& s) {
+        outcome = s.invoke("print_escpos_silent", c.args, sender);
+        s.quit(0);
+      };
+      ASSERT_TRUE(builder.run(the_manifest(), system).has_value());
+      EXPECT_FALSE(outcome.ok);
+      EXPECT_EQ(outcome.body, refused ? "Command print_escpos_silent not allowed by ACL" : c.admitted_answer);
+      EXPECT_EQ(system.args_read, refused ? 0 : 1);
+      EXPECT_FALSE(handled);
+    }
+  }
 }
 
 TEST_F(InvocationPath, TheFrameworkAnswersItsOwnApplicationCommands) {

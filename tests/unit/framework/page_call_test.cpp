@@ -1,4 +1,4 @@
-// The bridge's admission of what a page sends: the invoke key first, then the arguments.
+// What the bridge checks of what a page sends: the invoke key, and the arguments once the gate let it through.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -40,67 +40,53 @@ TEST(InvokeKey, MatchesOnlyTheWholeKey) {
   EXPECT_FALSE(invoke_key_matches("", "")) << "no key is no key";
 }
 
-TEST(Admission, WrongKeyIsDroppedWhateverTheArguments) {
-  for (PageArgs args : {PageArgs{std::string("{}")}, PageArgs{std::string("not json")}, PageArgs{RawBytes{1, 2}}}) {
-    PageCall call{"ffffffffffffffffffffffffffffffff", "get_ruzudev_hardware_info", args};
-    EXPECT_EQ(admit(kKey, call).verdict, Admission::Verdict::Drop);
-  }
-}
-
 TEST(Admission, JsonArgumentsAreParsedOrRefused) {
   struct Case {
     std::string text;
-    Admission::Verdict verdict;
-    std::string message;
+    std::string message;  // empty when admitted
   };
   const std::string deep_ok = std::string(127, '[') + std::string(127, ']');
   const std::string too_deep = std::string(129, '[') + std::string(129, ']');
   const Case cases[] = {
-      {R"({"req":{"mode":"tcp"}})", Admission::Verdict::Deliver, ""},
-      {"[1,2,3]", Admission::Verdict::Deliver, ""},
-      {"null", Admission::Verdict::Deliver, ""},
-      {deep_ok, Admission::Verdict::Deliver, ""},
-      {"{", Admission::Verdict::Reject, "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
-      {"", Admission::Verdict::Reject, "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
-      {"{} {}", Admission::Verdict::Reject, "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
-      {too_deep, Admission::Verdict::Reject,
-       "invalid IPC payload for command `cmd`: JSON nested deeper than 128 levels"},
+      {R"({"req":{"mode":"tcp"}})", ""},
+      {"[1,2,3]", ""},
+      {"null", ""},
+      {deep_ok, ""},
+      {"{", "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
+      {"", "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
+      {"{} {}", "invalid IPC payload for command `cmd`: the payload is not valid JSON"},
+      {too_deep, "invalid IPC payload for command `cmd`: JSON nested deeper than 128 levels"},
   };
   for (const Case& c : cases) {
-    PageCall call{kKey, "cmd", c.text};
-    Admission admission = admit(kKey, call);
-    EXPECT_EQ(admission.verdict, c.verdict) << c.text.substr(0, 40);
-    EXPECT_EQ(admission.message, c.message) << c.text.substr(0, 40);
+    auto admitted = admit_args("cmd", c.text);
+    EXPECT_EQ(admitted.has_value(), c.message.empty()) << c.text.substr(0, 40);
+    if (!admitted) {
+      EXPECT_EQ(admitted.error(), c.message) << c.text.substr(0, 40);
+    }
   }
 }
 
 TEST(Admission, DeliversTheParsedValueAndTheBytesUnchanged) {
-  PageCall json_call{kKey, "cmd", std::string(R"({"b":2,"a":1})")};
-  Admission json_admission = admit(kKey, json_call);
-  ASSERT_EQ(json_admission.verdict, Admission::Verdict::Deliver);
-  EXPECT_EQ(std::get<nlohmann::json>(json_admission.payload), nlohmann::json::parse(R"({"a":1,"b":2})"));
+  auto json_admission = admit_args("cmd", std::string(R"({"b":2,"a":1})"));
+  ASSERT_TRUE(json_admission.has_value());
+  EXPECT_EQ(std::get<nlohmann::json>(*json_admission), nlohmann::json::parse(R"({"a":1,"b":2})"));
 
   const RawBytes bytes{0, 27, 64, 255};
-  PageCall bytes_call{kKey, "cmd", bytes};
-  Admission bytes_admission = admit(kKey, bytes_call);
-  ASSERT_EQ(bytes_admission.verdict, Admission::Verdict::Deliver);
-  EXPECT_EQ(std::get<RawBytes>(bytes_admission.payload), bytes);
+  auto bytes_admission = admit_args("cmd", bytes);
+  ASSERT_TRUE(bytes_admission.has_value());
+  EXPECT_EQ(std::get<RawBytes>(*bytes_admission), bytes);
 }
 
 TEST(Admission, ArgumentsOverTheLimitAreRefusedBeforeParsing) {
   std::string text(kMaxArgsBytes + 1, ' ');
   text.front() = '"';
   text.back() = '"';
-  PageCall call{kKey, "cmd", std::move(text)};
-  Admission admission = admit(kKey, call);
-  EXPECT_EQ(admission.verdict, Admission::Verdict::Reject);
-  EXPECT_EQ(admission.message, "invalid IPC payload for command `cmd`: the JSON payload is larger than 33554432 bytes");
+  auto admitted = admit_args("cmd", std::move(text));
+  ASSERT_FALSE(admitted.has_value());
+  EXPECT_EQ(admitted.error(), "invalid IPC payload for command `cmd`: the JSON payload is larger than 33554432 bytes");
 
-  PageCall bytes_call{kKey, "cmd", RawBytes(kMaxArgsBytes + 1)};
-  EXPECT_EQ(admit(kKey, bytes_call).verdict, Admission::Verdict::Reject);
-
-  PageCall at_limit{kKey, "cmd", RawBytes(kMaxArgsBytes)};
-  EXPECT_EQ(admit(kKey, at_limit).verdict, Admission::Verdict::Deliver);
+  EXPECT_FALSE(admit_args("cmd", RawBytes(kMaxArgsBytes + 1)).has_value());
+  EXPECT_TRUE(admit_args("cmd", RawBytes(kMaxArgsBytes)).has_value());
 }
 
 TEST(Admission, TheMismatchLineShowsNoKey) {

@@ -1,0 +1,62 @@
+#include "bridge/arguments.h"
+
+#include <utility>
+
+#include "framework/arguments.h"
+#include "json/decode.h"
+
+namespace corvela::bridge {
+
+namespace {
+
+// The framework's extraction, then the value's decoder; either fault comes back wrapped for the page.
+template <class T, class Decode>
+std::expected<Argument, std::string> take(const framework::Invocation& invocation, std::string_view command,
+                                          std::string_view key, Decode decode) {
+  auto value = framework::keyed_argument(invocation, command, key);
+  if (!value) return std::unexpected(framework::invalid_args(key, command, value.error()));
+  std::expected<T, std::string> decoded = decode(**value);
+  if (!decoded) return std::unexpected(framework::invalid_args(key, command, decoded.error()));
+  return Argument(std::move(*decoded));
+}
+
+std::expected<bool, std::string> decode_boolean(const json::Value& value) {
+  bool b = false;
+  if (json::Fault fault = json::decode_bool(value, b)) return std::unexpected(std::move(*fault));
+  return b;
+}
+
+std::expected<std::string, std::string> decode_text(const json::Value& value) {
+  std::string s;
+  if (json::Fault fault = json::decode_string(value, s)) return std::unexpected(std::move(*fault));
+  return s;
+}
+
+}  // namespace
+
+std::expected<Argument, std::string> take_print_request(const framework::Invocation& invocation,
+                                                        std::string_view command, std::string_view key) {
+  return take<peripherals::PrintEscPosRequest>(invocation, command, key, peripherals::decode_print_request);
+}
+
+std::expected<Argument, std::string> take_cash_drawer_request(const framework::Invocation& invocation,
+                                                              std::string_view command, std::string_view key) {
+  return take<peripherals::CashDrawerRequest>(invocation, command, key, peripherals::decode_cash_drawer_request);
+}
+
+std::expected<Argument, std::string> take_scale_request(const framework::Invocation& invocation,
+                                                        std::string_view command, std::string_view key) {
+  return take<peripherals::ReadScaleRequest>(invocation, command, key, peripherals::decode_read_scale_request);
+}
+
+std::expected<Argument, std::string> take_boolean(const framework::Invocation& invocation, std::string_view command,
+                                                  std::string_view key) {
+  return take<bool>(invocation, command, key, decode_boolean);
+}
+
+std::expected<Argument, std::string> take_text(const framework::Invocation& invocation, std::string_view command,
+                                               std::string_view key) {
+  return take<std::string>(invocation, command, key, decode_text);
+}
+
+}  // namespace corvela::bridge
