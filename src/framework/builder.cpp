@@ -43,6 +43,10 @@ std::expected<int, std::string> Builder::run(const manifest::Manifest& manifest,
     system.shutdown();
     return *status;
   }
+  if (Status engine = system.start_web_engine(manifest); !engine) {
+    system.shutdown();
+    return std::unexpected(engine.error());
+  }
 
   app.set_loop_running(true);
   const int status = system.exec([&app, &manifest] { app.on_ready(manifest); });

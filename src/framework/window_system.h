@@ -37,9 +37,12 @@ class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
 
-  // Opens the display, the event loop and the web engine. Fails with a description when one of them
-  // cannot be had; nothing is shown then.
+  // Opens the display and the event loop, nothing of the web engine yet. Fails with a description when
+  // one of them cannot be had; nothing is shown then.
   virtual Status start(const manifest::Manifest& manifest) = 0;
+  // Starts the web engine the windows need, once the services are set up: a start that a service ends
+  // there (a second start hands over and leaves) never pays for it. Fails with a description.
+  virtual Status start_web_engine(const manifest::Manifest& manifest) = 0;
   // Runs the event loop on the calling (main) thread until quit(); `ready` runs on its first turn.
   // Gives the status passed to quit().
   virtual int exec(std::function<void()> ready) = 0;

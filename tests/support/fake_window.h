@@ -228,6 +228,7 @@ class FakeAppHandle final : public framework::AppHandle {
 class FakeWindowSystem final : public framework::WindowSystem {
  public:
   std::optional<std::string> start_failure;   // start() fails with this
+  std::optional<std::string> engine_failure;  // start_web_engine() fails with this
   std::optional<std::string> window_failure;  // create_window() fails with this
   std::function<void(FakeWindowSystem&)> while_running;
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>("main");
@@ -238,6 +239,11 @@ class FakeWindowSystem final : public framework::WindowSystem {
   framework::Status start(const manifest::Manifest&) override {
     calls.push_back("start");
     if (start_failure) return std::unexpected(*start_failure);
+    return {};
+  }
+  framework::Status start_web_engine(const manifest::Manifest&) override {
+    calls.push_back("start_web_engine");
+    if (engine_failure) return std::unexpected(*engine_failure);
     return {};
   }
   // Runs what was posted before the loop, the first turn, then the test's script unless the first turn

@@ -5,38 +5,26 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
-#include <QStandardPaths>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QTimer>
-#include <QWebEngineProfile>
 #include <QtGlobal>
 
-#include "framework/page_call.h"
 #include "framework/qt/display_check.h"
 #include "framework/qt/qt_window_system.h"
-#include "framework/qt/scheme_handler.h"
 #include "framework/qt/tray_qt.h"
-#include "framework/qt/window_adapter.h"
-#include "framework/qt/window_widget.h"
+#include "framework/qt/web_engine.h"
+
+// Qt Gui's own setter of the context that every GL context shares with (no public header declares it).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace corvela::framework::qt {
 
 namespace {
-
-// The profile's name: a named profile keeps its storage on disk (Qt's default profile is off the record).
-constexpr char kProfileName[] = "ruzudev";
-
-Result<QString> read_resource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::unexpected("missing resource " + path.toStdString());
-  return QString::fromUtf8(file.readAll());
-}
-
-// The per-user folder of the application under a standard location ($XDG_DATA_HOME, $XDG_CACHE_HOME).
-QString user_folder(QStandardPaths::StandardLocation location, const std::string& identifier) {
-  return QDir(QStandardPaths::writableLocation(location)).filePath(QString::fromStdString(identifier));
-}
 
 // Until the event loop runs, Qt's fatal errors (a platform plugin that cannot start, ...) would end the
 // process with an abort; they end the start with one line and status 101 instead.
@@ -54,6 +42,24 @@ void start_message_handler(QtMsgType type, const QMessageLogContext& context, co
   if (previous_handler != nullptr) previous_handler(type, context, message);
 }
 
+// The engine module sits beside the program in the build folder, and in the program's own library folder
+// once installed. Never unloaded: its windows and replies live until the process ends.
+Result<const WebEngine*> load_web_engine() {
+  const QDir here(QCoreApplication::applicationDirPath());
+  const QString name = QString::fromLatin1(kWebEngineModule);
+  QString path = here.filePath(name);
+  if (!QFileInfo::exists(path))
+    path = QDir::cleanPath(here.filePath(QStringLiteral(CORVELA_WEB_ENGINE_MODULE_DIR "/") + name));
+  QLibrary module(path);
+  module.setLoadHints(QLibrary::PreventUnloadHint);
+  const auto entry = reinterpret_cast<WebEngineEntry>(module.resolve(kWebEngineEntry));
+  if (entry == nullptr) {
+    return std::unexpected(
+        QStringLiteral("no se puede iniciar el motor web: %1").arg(module.errorString()).toStdString());
+  }
+  return entry();
+}
+
 }  // namespace
 
 std::expected<int, std::string> run_application(Builder& builder, const manifest::Manifest& manifest) {
@@ -67,12 +73,12 @@ QtWindowSystem::~QtWindowSystem() { shutdown(); }
 
 Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   if (Status display = check_display(); !display) return display;
-  if (Status engine = check_web_engine(); !engine) return engine;
 
+  // The program writes nothing of its own on standard error but its failure lines, and lets Qt and the
+  // engine keep their reports to themselves (the engine tells its GL set-up at every start): only
+  // warnings and worse pass. QT_LOGGING_RULES still overrides this for a developer.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
   previous_handler = qInstallMessageHandler(start_message_handler);
-  guard_engine_start(true, std::string(kStartFailedMessage) + "el motor web se detuvo durante el inicio");
-  register_local_scheme();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
   QCoreApplication::setApplicationVersion(QString::fromStdString(manifest.identity.version_text));
   {
@@ -82,25 +88,21 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   release_display_probe();
   // Closing the last window hides it to the tray; only an exit request ends the loop.
   app_->setQuitOnLastWindowClosed(false);
-  zoom_guard_ = std::make_unique<ZoomGuard>();
-  app_->installEventFilter(zoom_guard_.get());
+  return {};
+}
 
-  auto bridge_js = read_resource(QStringLiteral(":/corvela/bridge.js"));
-  if (!bridge_js) return std::unexpected(bridge_js.error());
-  invoke_key_ = make_invoke_key();
-  bridge_script_ = *bridge_js;
-  bridge_script_.replace(QStringLiteral("@INVOKE_KEY@"), QString::fromStdString(invoke_key_));
-  bridge_script_.replace(QStringLiteral("@MAX_ARGS_BYTES@"), QString::number(kMaxArgsBytes));
-
-  const std::string& identifier = manifest.identity.identifier;
-  profile_ = new QWebEngineProfile(QString::fromLatin1(kProfileName));
-  profile_->setPersistentStoragePath(
-      QDir(user_folder(QStandardPaths::GenericDataLocation, identifier)).filePath(QStringLiteral("webview")));
-  profile_->setCachePath(
-      QDir(user_folder(QStandardPaths::GenericCacheLocation, identifier)).filePath(QStringLiteral("webview")));
-  profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-  scheme_ = std::make_unique<LocalSchemeHandler>(manifest.assets);
-  profile_->installUrlSchemeHandler(kLocalScheme, scheme_.get());
+Status QtWindowSystem::start_web_engine(const manifest::Manifest& manifest) {
+  if (Status engine = check_web_engine(); !engine) return engine;
+  guard_engine_start(true, std::string(kStartFailedMessage) + "el motor web se detuvo durante el inicio");
+  // The context the engine shares its GL resources with; made here since the application was built without.
+  share_context_ = std::make_unique<QOpenGLContext>();
+  share_context_->setFormat(QSurfaceFormat::defaultFormat());
+  share_context_->create();
+  qt_gl_set_global_share_context(share_context_.get());
+  auto loaded = load_web_engine();
+  if (!loaded) return std::unexpected(loaded.error());
+  engine_ = *loaded;
+  if (Status started = engine_->start(manifest); !started) return started;
 
   // The window's icon (and the tray's) is the manifest's PNG, compiled in as a resource.
   const std::string& icon_file = manifest.window_icon.file;
@@ -134,21 +136,8 @@ void QtWindowSystem::post(std::function<void()> task) {
 
 Result<std::shared_ptr<Window>> QtWindowSystem::create_window(const manifest::Manifest& manifest,
                                                               std::string_view label, WindowHooks hooks) {
-  const manifest::WindowSettings* settings = manifest::find_window(manifest, label);
-  if (settings == nullptr) return std::unexpected("no window `" + std::string(label) + "` in the manifest");
-  QWebEngineProfile* profile = profile_;
-  if (settings->incognito) {
-    // Qt's default profile is the one kept off the record; it needs the local scheme too.
-    profile = QWebEngineProfile::defaultProfile();
-    if (profile->urlSchemeHandler(kLocalScheme) == nullptr)
-      profile->installUrlSchemeHandler(kLocalScheme, scheme_.get());
-  }
-  auto* window = new WindowWidget(*settings, profile, bridge_script_, invoke_key_, std::move(hooks),
-                                  [] { guard_engine_start(false); });
-  windows_.push_back(window);
-  auto face = std::make_shared<WindowAdapter>(settings->label, window);
-  window->set_face(face);
-  return std::shared_ptr<Window>(face);
+  if (engine_ == nullptr) return std::unexpected(std::string("the web engine has not started"));
+  return engine_->create_window(manifest, label, std::move(hooks), [] { guard_engine_start(false); });
 }
 
 Result<std::shared_ptr<TrayIcon>> QtWindowSystem::create_tray(TraySettings settings) {
@@ -158,19 +147,19 @@ Result<std::shared_ptr<TrayIcon>> QtWindowSystem::create_tray(TraySettings setti
 void QtWindowSystem::shutdown() {
   guard_engine_start(false);
   if (!app_) return;
-  for (WindowWidget* window : windows_) window->drain_page();
-  // Pages before their profile, the profile before the application.
-  for (WindowWidget* window : windows_) {
-    window->close_route();
-    delete window;
+  if (engine_ == nullptr) {
+    // A start that ends before its engine (a second start handing over, a failed start) showed nothing
+    // and ends the process next; the platform's teardown would only reload the font configuration to
+    // free it, which costs that start a good part of its run.
+    std::lock_guard lock(post_mutex_);
+    (void)app_.release();
+    return;
   }
-  windows_.clear();
+  engine_->shutdown();
+  engine_ = nullptr;
   release_trays();
-  delete profile_;
-  profile_ = nullptr;
-  scheme_.reset();
-  if (zoom_guard_) app_->removeEventFilter(zoom_guard_.get());
-  zoom_guard_.reset();
+  qt_gl_set_global_share_context(nullptr);
+  share_context_.reset();
   std::lock_guard lock(post_mutex_);
   app_.reset();
 }

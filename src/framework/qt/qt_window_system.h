@@ -1,6 +1,6 @@
 #pragma once
-// The window system on Qt: QApplication and its event loop on the main thread, one on-disk web profile,
-// the local scheme, and the windows with their bridge.
+// The window system on Qt: QApplication and its event loop on the main thread, the tray, and the web
+// engine module with the windows, their bridge, the local scheme and the on-disk profile.
 
 #include <functional>
 #include <memory>
@@ -13,12 +13,11 @@
 #include "framework/window_system.h"
 
 class QApplication;
-class QWebEngineProfile;
+class QOpenGLContext;
 
 namespace corvela::framework::qt {
 
-class LocalSchemeHandler;
-class WindowWidget;
+struct WebEngine;
 
 class QtWindowSystem final : public WindowSystem {
  public:
@@ -26,6 +25,7 @@ class QtWindowSystem final : public WindowSystem {
   ~QtWindowSystem() override;
 
   Status start(const manifest::Manifest& manifest) override;
+  Status start_web_engine(const manifest::Manifest& manifest) override;
   int exec(std::function<void()> ready) override;
   void quit(int status) override;
   void post(std::function<void()> task) override;
@@ -44,12 +44,9 @@ class QtWindowSystem final : public WindowSystem {
   // Guards app_ against posts from other threads while it is made and destroyed.
   std::mutex post_mutex_;
   std::unique_ptr<QApplication> app_;
-  std::unique_ptr<LocalSchemeHandler> scheme_;
-  std::unique_ptr<QObject> zoom_guard_;
-  QWebEngineProfile* profile_ = nullptr;
-  std::vector<WindowWidget*> windows_;
-  std::string invoke_key_;
-  QString bridge_script_;
+  std::unique_ptr<QOpenGLContext> share_context_;
+  // The engine module's entry points, once start_web_engine() has loaded it.
+  const WebEngine* engine_ = nullptr;
 };
 
 }  // namespace corvela::framework::qt

@@ -65,7 +65,8 @@ TEST(BuilderRun, RunsTheStartInOrderAndEndsWithTheRequestedStatus) {
   EXPECT_EQ(*status, 0);
   EXPECT_THAT(log, ElementsAre("a.setup", "b.setup", "a.window_created(main)", "b.window_created(main)",
                                "setup(main exists)", "loop", "a.exit", "b.exit"));
-  EXPECT_THAT(system.calls, ElementsAre("start", "exec", "create_window(main)", "quit(0)", "shutdown"));
+  EXPECT_THAT(system.calls,
+              ElementsAre("start", "start_web_engine", "exec", "create_window(main)", "quit(0)", "shutdown"));
 }
 
 TEST(BuilderRun, FailsBeforeTheLoopWhenTheWindowSystemCannotStart) {
@@ -95,7 +96,8 @@ TEST(BuilderRun, AFailingServiceStopsTheStartAndTheServicesAfterIt) {
   EXPECT_THAT(system.calls, ElementsAre("start", "shutdown"));
 }
 
-TEST(BuilderRun, AServiceThatAsksToExitEndsTheStartWithoutAWindow) {
+// A second start hands over during its services' set-up and leaves before anything of the web engine exists.
+TEST(BuilderRun, AServiceThatAsksToExitEndsTheStartWithoutAWindowOrTheWebEngine) {
   std::vector<std::string> log;
   Service second_start = logging_service("single", log);
   second_start.setup = [&](AppHandle& app) {
@@ -115,6 +117,19 @@ TEST(BuilderRun, AServiceThatAsksToExitEndsTheStartWithoutAWindow) {
   EXPECT_EQ(*status, 0);
   EXPECT_THAT(log, ElementsAre("single.setup"));
   EXPECT_THAT(system.calls, ElementsAre("start", "shutdown"));
+}
+
+TEST(BuilderRun, AWebEngineThatCannotStartFailsTheStartAfterTheServicesAndBeforeTheLoop) {
+  std::vector<std::string> log;
+  Builder builder;
+  builder.service(logging_service("a", log));
+  FakeWindowSystem system;
+  system.engine_failure = "no se puede iniciar el motor web: falta /x/QtWebEngineProcess";
+  auto status = builder.run(the_manifest(), system);
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error(), "no se puede iniciar el motor web: falta /x/QtWebEngineProcess");
+  EXPECT_THAT(log, ElementsAre("a.setup"));
+  EXPECT_THAT(system.calls, ElementsAre("start", "start_web_engine", "shutdown"));
 }
 
 TEST(BuilderRun, AWindowThatCannotBeCreatedOrAFailingSetupHookEndWith101) {
