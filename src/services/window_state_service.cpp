@@ -339,6 +339,9 @@ std::expected<void, std::string> save_window_state(WindowStateStore& store, fram
     std::lock_guard lock(store.table_mutex);
     text = encode_window_state(store.table);
   }
+  // A save cut short by a kill leaves its temporary copy behind; this one process alone writes the file,
+  // so any such copy is stale by now.
+  platform::remove_stale_replace_temporaries(*path);
   return platform::replace_file(*path, text);
 }
 

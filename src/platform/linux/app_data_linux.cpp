@@ -57,10 +57,11 @@ std::expected<std::filesystem::path, std::string> roaming_app_data_folder() {
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view contents) {
   const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  // The name that is_replace_temporary_name knows: mkostemps fills the six X with letters and digits.
   std::string name = ".";
-  name.append(path.filename().string()).append(".XXXXXX");
+  name.append(path.filename().string()).append(".XXXXXX.tmp");
   std::string temporary = (folder / name).string();
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  const int fd = ::mkostemps(temporary.data(), 4, O_CLOEXEC);
   if (fd < 0) return std::unexpected(describe(errno, temporary));
 
   auto fail = [&](int error) -> std::expected<void, std::string> {

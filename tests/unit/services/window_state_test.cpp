@@ -3,11 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app_data.h"
 #include "services/window_state_service.h"
 #include "support/fake_window.h"
 #include "support/temp_env.h"
@@ -435,6 +441,66 @@ TEST_F(WindowStateService, ASaveCreatesTheMissingFolders) {
   auto table = parse_window_state(read_file());
   ASSERT_TRUE(table);
   EXPECT_EQ(table->at("main").width, 1366u);
+}
+
+// A save killed after it made its temporary copy and before it renamed it: a child process replaces the
+// file under a file-size limit, so the system kills it (SIGXFSZ) in the middle of writing the copy.
+void leave_a_killed_save_behind(const fs::path& file) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit tiny{8, 8};
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    ::signal(SIGXFSZ, SIG_DFL);
+    (void)platform::replace_file(file, std::string(4096, ' '));
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+}
+
+TEST_F(WindowStateService, ASaveRemovesTheTemporaryCopiesThatKilledSavesLeftAndNothingElse) {
+  write_records({{"main", kSample}});
+  const fs::path folder = file.parent_path();
+  leave_a_killed_save_behind(file);
+  leave_a_killed_save_behind(file);
+  std::vector<std::string> stale;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != ".window-state.json") stale.push_back(entry.path().filename());
+  }
+  ASSERT_EQ(stale.size(), 2u);
+  // Look-alikes that are not such copies: other lengths, other characters, other files' copies, names
+  // without the leading dot or the ending, and a folder and a link that carry a copy's name.
+  const std::string copy = "." + file.filename().string();
+  const std::vector<std::string> kept{copy + ".Ab3xZ.tmp",
+                                      copy + ".Ab3xZ99.tmp",
+                                      copy + ".Ab-xZ9.tmp",
+                                      copy + ".Ab3xZ9",
+                                      copy + ".Ab3xZ9.tmp~",
+                                      file.filename().string() + ".Ab3xZ9.tmp",
+                                      "..other-state.json.Ab3xZ9.tmp",
+                                      copy + ".backup",
+                                      "notes.txt"};
+  for (const auto& name : kept) std::ofstream(folder / name) << "mine";
+  fs::create_directory(folder / (copy + ".Fold3r.tmp"));
+  fs::create_symlink(folder / "notes.txt", folder / (copy + ".L1nk00.tmp"));
+
+  start();
+  service.exit(app);
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {".window-state.json", copy + ".Fold3r.tmp", copy + ".L1nk00.tmp"});
+  EXPECT_THAT(names, ::testing::UnorderedElementsAreArray(expected));
+  for (const auto& name : kept) {
+    std::ifstream in(folder / name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine") << name;
+  }
+  EXPECT_TRUE(parse_window_state(read_file()).has_value());
 }
 
 TEST_F(WindowStateService, PageCommandsAnswerWithTheirTexts) {
