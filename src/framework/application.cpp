@@ -91,6 +91,9 @@ void Application::on_ready(const manifest::Manifest& manifest) {
     report_setup_failure(error);
     system_.quit(101);
   };
+  for (const Service& service : registrations_.services) {
+    if (!service.page_script.empty()) hooks.page_scripts.push_back(service.page_script);
+  }
   auto created = system_.create_window(manifest, "main", std::move(hooks));
   if (!created) {
     start_failed_ = true;

@@ -20,6 +20,9 @@ struct Service {
   std::function<void(AppHandle& app, Window& window)> window_created;
   // Every window event, before the application's window-event handlers see it.
   std::function<void(AppHandle& app, Window& window, WindowEvent& event)> window_event;
+  // The service's page API: a script run in every page of window `main` after the host bridge (which
+  // defines window.ruzudev.core.invoke), in the order the services were added. Empty: none.
+  std::string page_script;
   // A framework command ("ruzudev:" names) offered to the service; true when the service took it.
   std::function<bool(Invocation& invocation)> command;
   // The event loop ended on an exit request; runs in the order the services were added.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/invocation.h"
 #include "framework/page_call.h"
@@ -31,6 +32,8 @@ struct WindowHooks {
   std::function<void(Window& window, WindowEvent& event)> event;
   // The window's web view could not show its first page: the engine failed to start for it.
   std::function<void(std::string error)> failed;
+  // The services' page API scripts, run in this order after the host bridge in every page of the window.
+  std::vector<std::string> page_scripts;
 };
 
 class WindowSystem {

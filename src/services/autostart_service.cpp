@@ -5,6 +5,7 @@
 
 #include "manifest/manifest.h"
 #include "platform/command_line.h"
+#include "services/page_scripts.h"
 
 namespace corvela::services {
 
@@ -225,6 +226,7 @@ framework::Service autostart_service(std::vector<std::string> launch_arguments, 
     app.state().manage<Autostart>(autostart);
     return {};
   };
+  service.page_script = std::string(kAutostartPageApiScript);
   service.command = [autostart](framework::Invocation& invocation) { return answer_command(autostart, invocation); };
   return service;
 }

@@ -10,6 +10,7 @@
 #include "json/decode.h"
 #include "platform/app_data.h"
 #include "services/command_args.h"
+#include "services/page_scripts.h"
 
 namespace corvela::services {
 
@@ -370,6 +371,7 @@ framework::Service window_state_service(std::shared_ptr<WindowStateStore> store)
   service.window_event = [store](framework::AppHandle&, Window& window, framework::WindowEvent& event) {
     follow_event(*store, window, event);
   };
+  service.page_script = std::string(kWindowStatePageApiScript);
   service.command = [store](framework::Invocation& invocation) { return answer_command(*store, invocation); };
   service.exit = [store](framework::AppHandle& app) { (void)save_window_state(*store, app, store->settings.flags); };
   return service;

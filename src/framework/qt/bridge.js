@@ -1,6 +1,7 @@
 // The page side of the host bridge, injected into every page of window `main` when its document is
-// created. It defines window.ruzudev.core.invoke(command, args) -> Promise and window.ruzudevBridge.invoke
-// (the same function), carried over Qt WebChannel to the host object "ruzudevHost".
+// created, before the services' page APIs. It defines window.ruzudev.core.invoke(command, args) ->
+// Promise and window.ruzudevBridge.invoke (the same function), carried over Qt WebChannel to the host
+// object "ruzudevHost".
 //
 // It speaks the WebChannel protocol itself rather than through qwebchannel.js: every call carries an id of
 // its own document (the document's random token and a number), so an answer meant for an earlier document
@@ -140,8 +141,11 @@
     });
   }
 
-  const core = Object.freeze({ invoke });
-  Object.defineProperty(window, 'ruzudev', { value: Object.freeze({ core }), enumerable: true });
+  // window.ruzudev stays open for the services' page APIs that follow this script (autostart,
+  // windowState); each property, like core, is fixed once defined.
+  const ruzudev = {};
+  Object.defineProperty(ruzudev, 'core', { value: Object.freeze({ invoke }), enumerable: true });
+  Object.defineProperty(window, 'ruzudev', { value: ruzudev, enumerable: true });
   Object.defineProperty(window, 'ruzudevBridge', { value: Object.freeze({ invoke }), enumerable: true });
 
   if (!connect()) {

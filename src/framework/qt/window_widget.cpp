@@ -95,7 +95,10 @@ WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineP
 
   QWebEngineScript script;
   script.setName(QStringLiteral("ruzudev-bridge"));
-  script.setSourceCode(bridge_script);
+  // One script, so that the services' page APIs run after the bridge whatever order the engine keeps.
+  QString source = bridge_script;
+  for (const std::string& api : hooks_.page_scripts) source += u'\n' + QString::fromStdString(api);
+  script.setSourceCode(source);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);

@@ -69,6 +69,21 @@ TEST(BuilderRun, RunsTheStartInOrderAndEndsWithTheRequestedStatus) {
               ElementsAre("start", "start_web_engine", "exec", "create_window(main)", "quit(0)", "shutdown"));
 }
 
+TEST(BuilderRun, TheWindowGetsTheServicesPageScriptsInTheirOrder) {
+  std::vector<std::string> log;
+  Service first = logging_service("a", log);
+  first.page_script = "/* a */";
+  Service second = logging_service("b", log);  // no page API of its own
+  Service third = logging_service("c", log);
+  third.page_script = "/* c */";
+  Builder builder;
+  builder.service(std::move(first)).service(std::move(second)).service(std::move(third));
+  FakeWindowSystem system;
+  system.while_running = [](FakeWindowSystem& s) { s.quit(0); };
+  ASSERT_TRUE(builder.run(the_manifest(), system).has_value());
+  EXPECT_THAT(system.hooks.page_scripts, ElementsAre("/* a */", "/* c */"));
+}
+
 TEST(BuilderRun, FailsBeforeTheLoopWhenTheWindowSystemCannotStart) {
   std::vector<std::string> log;
   Builder builder;
