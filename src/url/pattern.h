@@ -3,7 +3,7 @@
 // tested against URLs. Text is UTF-8 throughout.
 //
 // Regular-expression groups in a pattern ("/:id(\\d+)") are matched with std::wregex; see
-// url/pattern_regexp.h for the features it lacks and url/pattern_component.h for the bounds on
+// url/pattern_regexp.h for the features it lacks and url/pattern_wregex.h for the bounds on
 // input length and matching effort that keep a hostile pattern or URL from hanging or crashing.
 #pragma once
 
@@ -65,7 +65,7 @@ class UrlPattern {
   const std::string& hash() const;
   bool has_regexp_groups() const;
 
-  // A URL that does not parse, or a component the matcher gives up on (see pattern_component.h),
+  // A URL that does not parse, or a component the matcher gives up on (see pattern_wregex.h),
   // is no match. An init dictionary takes its base from its own base_url member.
   bool test(std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   bool test(const UrlPatternInit& input) const;

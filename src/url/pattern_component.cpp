@@ -1,64 +1,11 @@
-// GCC 12 reports std::function members of libstdc++'s regex automaton as maybe uninitialized
-// when the code is instrumented by the sanitizers, a false positive; this file builds std::wregex.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "url/pattern_component.h"
-
-#include <iterator>
 
 #include "url/pattern_regexp.h"
 #include "url/pattern_text.h"
+#include "url/pattern_wregex.h"
 
 namespace corvela::url::pattern {
 namespace {
-
-struct StepBudgetExceeded {};
-
-// The subject iterator handed to std::regex_match: it counts how often the engine reads the
-// input and stops the match once the budget is spent, so that no expression backtracks for ever.
-class BudgetIterator {
- public:
-  using iterator_category = std::bidirectional_iterator_tag;
-  using value_type = wchar_t;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const wchar_t*;
-  using reference = const wchar_t&;
-
-  BudgetIterator() = default;
-  BudgetIterator(const wchar_t* position, std::size_t* budget) : position_(position), budget_(budget) {}
-
-  reference operator*() const {
-    if (*budget_ == 0) throw StepBudgetExceeded{};
-    --*budget_;
-    return *position_;
-  }
-  BudgetIterator& operator++() {
-    ++position_;
-    return *this;
-  }
-  BudgetIterator operator++(int) {
-    BudgetIterator old = *this;
-    ++position_;
-    return old;
-  }
-  BudgetIterator& operator--() {
-    --position_;
-    return *this;
-  }
-  BudgetIterator operator--(int) {
-    BudgetIterator old = *this;
-    --position_;
-    return old;
-  }
-  bool operator==(const BudgetIterator& other) const { return position_ == other.position_; }
-  const wchar_t* base() const { return position_; }
-
- private:
-  const wchar_t* position_ = nullptr;
-  std::size_t* budget_ = nullptr;
-};
 
 // Code points that the standard's ".*" does not match.
 bool has_line_terminator(std::string_view utf8) {
@@ -181,15 +128,9 @@ std::expected<Component, std::string> compile_component(std::string_view input, 
   const std::wstring expression = component_expression(*parts, options, component.group_names.size() + named_in_regexps,
                                                        named_in_regexps == 0, error);
   if (!error.empty()) return std::unexpected(error);
-  if (expression.size() > kMaxRegexLength) return std::unexpected("la expresión regular del patrón es demasiado larga");
-  try {
-    component.regex = std::make_shared<const std::wregex>(expression, std::regex_constants::ECMAScript);
-  } catch (const std::regex_error&) {
-    return std::unexpected("la expresión regular del patrón no es válida o es demasiado compleja");
-  }
-  if (component.regex->mark_count() != component.group_names.size()) {
-    return std::unexpected("la expresión regular del patrón no es válida");
-  }
+  auto regex = compile_regex(expression, component.group_names.size());
+  if (!regex) return std::unexpected(regex.error());
+  component.regex = std::move(*regex);
   component.kind = Component::Kind::Regex;
   return component;
 }
@@ -243,29 +184,16 @@ bool Component::run(std::string_view input, Groups* groups) const {
     return true;
   }
 
-  if (subject.size() > kMaxRegexInput) return false;
-  std::wstring units;
-  units.reserve(subject.size());
-  for (const char32_t c : subject) units.push_back(to_regex_unit(c));
-  std::size_t budget = kRegexStepBudget;
-  const BudgetIterator first(units.data(), &budget);
-  const BudgetIterator last(units.data() + units.size(), &budget);
-  std::match_results<BudgetIterator> m;
-  try {
-    if (!std::regex_match(first, last, m, *regex)) return false;
-  } catch (const StepBudgetExceeded&) {
-    return false;
-  }
+  GroupSpans spans;
+  if (!regex_match(*regex, subject, groups != nullptr ? &spans : nullptr)) return false;
   if (groups == nullptr) return true;
-  groups->reserve(group_names.size());
-  for (std::size_t i = 1; i <= group_names.size() && i < m.size(); ++i) {
-    if (!m[i].matched) {
+  groups->reserve(spans.size());
+  for (const auto& span : spans) {
+    if (!span) {
       groups->emplace_back(std::nullopt);
       continue;
     }
-    const auto begin = static_cast<std::size_t>(m[i].first.base() - units.data());
-    const auto end = static_cast<std::size_t>(m[i].second.base() - units.data());
-    groups->emplace_back(to_utf8(std::u32string_view(text).substr(begin, end - begin)));
+    groups->emplace_back(to_utf8(std::u32string_view(text).substr(span->first, span->second - span->first)));
   }
   return true;
 }

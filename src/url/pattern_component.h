@@ -4,36 +4,26 @@
 //
 // The standard matches every component with a regular expression. Most components are plain text
 // or text around one wildcard ("https", "*", "/*", "*.example.com"); those are matched directly,
-// in linear time and with the same result the expression would give. The rest go to std::wregex,
-// whose matcher recurses for every input code point (about 1 KiB of stack each, 4 KiB under
-// AddressSanitizer) and backtracks without bound, so there:
-//  - an input longer than kMaxRegexInput code points does not match (512 KiB of stack at most,
-//    within the 1 MiB main-thread stack of Windows);
-//  - a match that reads the input more than kRegexStepBudget times does not match (a few
-//    milliseconds; only pathological expressions get there);
-//  - an expression longer than kMaxRegexLength code units is refused when the pattern is built
-//    (the std::regex compiler recurses once per term).
+// in linear time and with the same result the expression would give. The rest go to the regular
+// expression engine of url/pattern_wregex.h, with its bounds on input length and effort.
 #pragma once
 
 #include <cstddef>
 #include <expected>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "url/pattern_parser.h"
+#include "url/pattern_wregex.h"
 
 namespace corvela::url::pattern {
 
 // Pattern text longer than this is refused outright: no real pattern comes near it, and every
 // later step is then bounded.
 inline constexpr std::size_t kMaxPatternText = 16 * 1024;
-inline constexpr std::size_t kMaxRegexInput = 512;
-inline constexpr std::size_t kRegexStepBudget = 1'000'000;
-inline constexpr std::size_t kMaxRegexLength = 4096;
 
 struct Component {
   enum class Kind {
@@ -53,7 +43,7 @@ struct Component {
   std::u32string head_cf, tail_cf;  // folded, used with ignore case
   bool full_wildcard = false;       // Glob: ".*" rather than "[^d]+?"
   char32_t delimiter = 0;           // Glob with a segment wildcard: the excluded code point (0: none)
-  std::shared_ptr<const std::wregex> regex;
+  std::shared_ptr<const CompiledRegex> regex;
 
   // nullopt: no match. Otherwise one value per group name (nullopt: the group took no part).
   std::optional<std::vector<std::optional<std::string>>> match(std::string_view input) const;

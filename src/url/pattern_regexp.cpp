@@ -8,6 +8,7 @@
 #include "url/pattern_case_fold.h"
 #include "url/pattern_code_point_set.h"
 #include "url/pattern_text.h"
+#include "url/pattern_wregex.h"
 
 namespace corvela::url::pattern {
 namespace {
@@ -561,15 +562,6 @@ class Translator {
 };
 
 }  // namespace
-
-wchar_t to_regex_unit(char32_t c) {
-  if constexpr (sizeof(wchar_t) < 4) {
-    // 16-bit wchar_t (Windows): code points past the BMP all stand for U+FFFD, in the pattern and
-    // in the input alike.
-    if (c > 0xFFFF) return static_cast<wchar_t>(kReplacementCharacter);
-  }
-  return static_cast<wchar_t>(c);
-}
 
 std::expected<std::wstring, std::string> translate_regexp(std::u32string_view source, const RegexpContext& context) {
   return Translator(source, context).run();

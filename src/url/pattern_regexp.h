@@ -37,7 +37,4 @@ std::wstring regex_segment_wildcard(std::u32string_view delimiter, bool ignore_c
 // Zero or more code points other than line terminators: the standard's ".*".
 std::wstring regex_full_wildcard();
 
-// The code unit that stands for code point `c` in a std::wregex subject or pattern.
-wchar_t to_regex_unit(char32_t c);
-
 }  // namespace corvela::url::pattern

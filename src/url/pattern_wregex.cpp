@@ -1,0 +1,121 @@
+// GCC 12 reports std::function members of libstdc++'s regex automaton as maybe uninitialized
+// when the code is instrumented by the sanitizers, a false positive; this file builds std::wregex.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "url/pattern_wregex.h"
+
+#include <iterator>
+#include <regex>
+
+#include "url/pattern_text.h"
+
+namespace corvela::url::pattern {
+
+struct CompiledRegex {
+  std::wregex regex;
+};
+
+namespace {
+
+struct StepBudgetExceeded {};
+
+// The subject iterator handed to std::regex_match: it counts how often the engine reads the
+// input and stops the match once the budget is spent, so that no expression backtracks for ever.
+class BudgetIterator {
+ public:
+  using iterator_category = std::bidirectional_iterator_tag;
+  using value_type = wchar_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const wchar_t*;
+  using reference = const wchar_t&;
+
+  BudgetIterator() = default;
+  BudgetIterator(const wchar_t* position, std::size_t* budget) : position_(position), budget_(budget) {}
+
+  reference operator*() const {
+    if (*budget_ == 0) throw StepBudgetExceeded{};
+    --*budget_;
+    return *position_;
+  }
+  BudgetIterator& operator++() {
+    ++position_;
+    return *this;
+  }
+  BudgetIterator operator++(int) {
+    BudgetIterator old = *this;
+    ++position_;
+    return old;
+  }
+  BudgetIterator& operator--() {
+    --position_;
+    return *this;
+  }
+  BudgetIterator operator--(int) {
+    BudgetIterator old = *this;
+    --position_;
+    return old;
+  }
+  bool operator==(const BudgetIterator& other) const { return position_ == other.position_; }
+  const wchar_t* base() const { return position_; }
+
+ private:
+  const wchar_t* position_ = nullptr;
+  std::size_t* budget_ = nullptr;
+};
+
+}  // namespace
+
+wchar_t to_regex_unit(char32_t c) {
+  if constexpr (sizeof(wchar_t) < 4) {
+    // 16-bit wchar_t (Windows): code points past the BMP all stand for U+FFFD, in the pattern and
+    // in the input alike.
+    if (c > 0xFFFF) return static_cast<wchar_t>(kReplacementCharacter);
+  }
+  return static_cast<wchar_t>(c);
+}
+
+std::expected<std::shared_ptr<const CompiledRegex>, std::string> compile_regex(const std::wstring& expression,
+                                                                               std::size_t capture_groups) {
+  if (expression.size() > kMaxRegexLength) return std::unexpected("la expresión regular del patrón es demasiado larga");
+  std::shared_ptr<const CompiledRegex> compiled;
+  try {
+    compiled = std::make_shared<const CompiledRegex>(CompiledRegex{std::wregex(expression, std::regex_constants::ECMAScript)});
+  } catch (const std::regex_error&) {
+    return std::unexpected("la expresión regular del patrón no es válida o es demasiado compleja");
+  }
+  if (compiled->regex.mark_count() != capture_groups) {
+    return std::unexpected("la expresión regular del patrón no es válida");
+  }
+  return compiled;
+}
+
+bool regex_match(const CompiledRegex& regex, std::u32string_view subject, GroupSpans* groups) {
+  if (subject.size() > kMaxRegexInput) return false;
+  std::wstring units;
+  units.reserve(subject.size());
+  for (const char32_t c : subject) units.push_back(to_regex_unit(c));
+  std::size_t budget = kRegexStepBudget;
+  const BudgetIterator first(units.data(), &budget);
+  const BudgetIterator last(units.data() + units.size(), &budget);
+  std::match_results<BudgetIterator> m;
+  try {
+    if (!std::regex_match(first, last, m, regex.regex)) return false;
+  } catch (const StepBudgetExceeded&) {
+    return false;
+  }
+  if (groups == nullptr) return true;
+  groups->reserve(regex.regex.mark_count());
+  for (std::size_t i = 1; i <= regex.regex.mark_count() && i < m.size(); ++i) {
+    if (!m[i].matched) {
+      groups->emplace_back(std::nullopt);
+      continue;
+    }
+    groups->emplace_back(std::pair{static_cast<std::size_t>(m[i].first.base() - units.data()),
+                                   static_cast<std::size_t>(m[i].second.base() - units.data())});
+  }
+  return true;
+}
+
+}  // namespace corvela::url::pattern
