@@ -96,4 +96,43 @@ void BM_RegexpPatternMatchesPath(benchmark::State& state) {
 }
 BENCHMARK(BM_RegexpPatternMatchesPath);
 
+// The effort bound of the expression engine: matches that spend the whole step budget and so end as
+// no match. Their time is what the bound costs.
+void run_over_budget(benchmark::State& state, const std::string& pathname, const std::string& input) {
+  const auto p = UrlPattern::create(corvela::url::UrlPatternInit{.pathname = pathname});
+  if (!p) {
+    state.SkipWithError(p.error().c_str());
+    return;
+  }
+  const corvela::url::UrlPatternInit subject{.pathname = input};
+  for (auto _ : state) {
+    const bool matched = p->test(subject);
+    benchmark::DoNotOptimize(matched);
+    if (matched) state.SkipWithError("the budget did not end the match");
+  }
+}
+
+// Forty full wildcards each repeated ("**"): repeated empty groups that never read the input.
+void BM_OverBudgetRepeatedEmptyGroups(benchmark::State& state) {
+  run_over_budget(state, std::string(40, '*') + "x", "/x");
+}
+BENCHMARK(BM_OverBudgetRepeatedEmptyGroups)->Unit(benchmark::kMillisecond);
+
+// The worst case found: a class as wide as a pattern allows (1200 ranges, none of them ASCII, so
+// every test of a percent-encoded path character scans them all) tried first at every step of
+// repeated alternatives that split the input in exponentially many ways.
+void BM_OverBudgetWideClassAlternatives(benchmark::State& state) {
+  std::string wide = "[";
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto escape = [](unsigned code_point) {
+    std::string out = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(code_point >> shift) & 0xF]);
+    return out;
+  };
+  for (unsigned i = 0; i < 1200; ++i) wide += escape(0x100 + 3 * i) + "-" + escape(0x101 + 3 * i);
+  wide += "]";
+  run_over_budget(state, "/((?:" + wide + "|z|zz)*x)", "/" + std::string(40, 'z'));
+}
+BENCHMARK(BM_OverBudgetWideClassAlternatives)->Unit(benchmark::kMillisecond);
+
 }  // namespace

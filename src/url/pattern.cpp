@@ -177,21 +177,22 @@ std::optional<MatchInput> init_components(const UrlPatternInit& input) {
 
 template <typename Done>
 std::optional<UrlPatternResult> match_all(const UrlPattern::Components& c, MatchInput in, Done&& done) {
-  auto protocol = c.protocol.match(in.protocol);
+  pattern::RegexBudget budget;
+  auto protocol = c.protocol.match(in.protocol, budget);
   if (!protocol) return std::nullopt;
-  auto username = c.username.match(in.username);
+  auto username = c.username.match(in.username, budget);
   if (!username) return std::nullopt;
-  auto password = c.password.match(in.password);
+  auto password = c.password.match(in.password, budget);
   if (!password) return std::nullopt;
-  auto hostname = c.hostname.match(in.hostname);
+  auto hostname = c.hostname.match(in.hostname, budget);
   if (!hostname) return std::nullopt;
-  auto port = c.port.match(in.port);
+  auto port = c.port.match(in.port, budget);
   if (!port) return std::nullopt;
-  auto pathname = c.pathname.match(in.pathname);
+  auto pathname = c.pathname.match(in.pathname, budget);
   if (!pathname) return std::nullopt;
-  auto search = c.search.match(in.search);
+  auto search = c.search.match(in.search, budget);
   if (!search) return std::nullopt;
-  auto hash = c.hash.match(in.hash);
+  auto hash = c.hash.match(in.hash, budget);
   if (!hash) return std::nullopt;
   UrlPatternResult result;
   done(result);
@@ -207,22 +208,27 @@ std::optional<UrlPatternResult> match_all(const UrlPattern::Components& c, Match
 }
 
 bool test_all(const UrlPattern::Components& c, const MatchInput& in) {
-  return c.protocol.matches(in.protocol) && c.username.matches(in.username) && c.password.matches(in.password) &&
-         c.hostname.matches(in.hostname) && c.port.matches(in.port) && c.pathname.matches(in.pathname) &&
-         c.search.matches(in.search) && c.hash.matches(in.hash);
+  pattern::RegexBudget budget;
+  return c.protocol.matches(in.protocol, budget) && c.username.matches(in.username, budget) &&
+         c.password.matches(in.password, budget) && c.hostname.matches(in.hostname, budget) &&
+         c.port.matches(in.port, budget) && c.pathname.matches(in.pathname, budget) &&
+         c.search.matches(in.search, budget) && c.hash.matches(in.hash, budget);
 }
 
 // Cheapest first, and nothing copied: the components are read where the URL keeps them.
 bool test_url(const UrlPattern::Components& c, const Url& url) {
   static const std::string kEmpty;
-  if (!c.protocol.matches(url.scheme) || !c.hostname.matches(url.host ? *url.host : kEmpty)) return false;
-  if (!c.username.matches(url.username) || !c.password.matches(url.password)) return false;
-  if (!c.port.matches(url.port ? std::to_string(*url.port) : kEmpty)) return false;
-  if (!c.search.matches(url.query ? *url.query : kEmpty) || !c.hash.matches(url.fragment ? *url.fragment : kEmpty)) {
+  pattern::RegexBudget budget;
+  if (!c.protocol.matches(url.scheme, budget) || !c.hostname.matches(url.host ? *url.host : kEmpty, budget))
+    return false;
+  if (!c.username.matches(url.username, budget) || !c.password.matches(url.password, budget)) return false;
+  if (!c.port.matches(url.port ? std::to_string(*url.port) : kEmpty, budget)) return false;
+  if (!c.search.matches(url.query ? *url.query : kEmpty, budget) ||
+      !c.hash.matches(url.fragment ? *url.fragment : kEmpty, budget)) {
     return false;
   }
-  if (url.has_opaque_path) return c.pathname.matches(url.opaque_path);
-  return c.pathname.matches(serialize_path(url));
+  if (url.has_opaque_path) return c.pathname.matches(url.opaque_path, budget);
+  return c.pathname.matches(serialize_path(url), budget);
 }
 
 }  // namespace

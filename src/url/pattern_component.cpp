@@ -136,21 +136,23 @@ std::expected<Component, std::string> compile_component(std::string_view input, 
 }
 
 bool matches_special_scheme(const Component& protocol) {
+  RegexBudget budget;
   for (const std::string_view scheme : {"ftp", "file", "http", "https", "ws", "wss"}) {
-    if (protocol.matches(scheme)) return true;
+    if (protocol.matches(scheme, budget)) return true;
   }
   return false;
 }
 
-std::optional<std::vector<std::optional<std::string>>> Component::match(std::string_view input) const {
+std::optional<std::vector<std::optional<std::string>>> Component::match(std::string_view input,
+                                                                        RegexBudget& budget) const {
   Groups groups;
-  if (!run(input, &groups)) return std::nullopt;
+  if (!run(input, &groups, budget)) return std::nullopt;
   return groups;
 }
 
-bool Component::matches(std::string_view input) const { return run(input, nullptr); }
+bool Component::matches(std::string_view input, RegexBudget& budget) const { return run(input, nullptr, budget); }
 
-bool Component::run(std::string_view input, Groups* groups) const {
+bool Component::run(std::string_view input, Groups* groups, RegexBudget& budget) const {
   if (kind != Kind::Regex && !ignore_case) {
     if (kind == Kind::Literal) return input == head;
     if (input.size() < head.size() + tail.size() || !input.starts_with(head) || !input.ends_with(tail)) return false;
@@ -185,7 +187,7 @@ bool Component::run(std::string_view input, Groups* groups) const {
   }
 
   GroupSpans spans;
-  if (!regex_match(*regex, subject, groups != nullptr ? &spans : nullptr)) return false;
+  if (!regex_match(*regex, subject, groups != nullptr ? &spans : nullptr, budget)) return false;
   if (groups == nullptr) return true;
   groups->reserve(spans.size());
   for (const auto& span : spans) {

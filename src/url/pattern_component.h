@@ -45,14 +45,15 @@ struct Component {
   char32_t delimiter = 0;           // Glob with a segment wildcard: the excluded code point (0: none)
   std::shared_ptr<const CompiledRegex> regex;
 
-  // nullopt: no match. Otherwise one value per group name (nullopt: the group took no part).
-  std::optional<std::vector<std::optional<std::string>>> match(std::string_view input) const;
+  // nullopt: no match. Otherwise one value per group name (nullopt: the group took no part). An
+  // expression-matched component spends from `budget`, which the components of one test share.
+  std::optional<std::vector<std::optional<std::string>>> match(std::string_view input, RegexBudget& budget) const;
   // The same decision without building the groups.
-  bool matches(std::string_view input) const;
+  bool matches(std::string_view input, RegexBudget& budget) const;
 
  private:
   using Groups = std::vector<std::optional<std::string>>;
-  bool run(std::string_view input, Groups* groups) const;
+  bool run(std::string_view input, Groups* groups, RegexBudget& budget) const;
 };
 
 std::expected<Component, std::string> compile_component(std::string_view input, const EncodingCallback& encode,

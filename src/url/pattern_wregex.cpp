@@ -21,8 +21,21 @@ namespace {
 
 struct StepBudgetExceeded {};
 
-// The subject iterator handed to std::regex_match: it counts how often the engine reads the
-// input and stops the match once the budget is spent, so that no expression backtracks for ever.
+// What is left of the budget of the match running on this thread; null outside a match.
+thread_local std::size_t* steps_left = nullptr;
+
+void spend_step() {
+  if (steps_left == nullptr) return;
+  if (*steps_left == 0) throw StepBudgetExceeded{};
+  --*steps_left;
+}
+
+// The subject iterator handed to std::regex_match, and the engine's measure of effort. Each step
+// of its search does something with an iterator (reads the input, compares a position with the
+// ends, copies one into a group or a repetition record; a lookahead also makes a record per state
+// of the automaton), save for taking one branch of an alternation, and alternations cannot loop
+// on their own. So every operation on an iterator is one step, also in the repeated empty groups
+// that never read the input, and once the budget is spent the match stops.
 class BudgetIterator {
  public:
   using iterator_category = std::bidirectional_iterator_tag;
@@ -31,38 +44,57 @@ class BudgetIterator {
   using pointer = const wchar_t*;
   using reference = const wchar_t&;
 
-  BudgetIterator() = default;
-  BudgetIterator(const wchar_t* position, std::size_t* budget) : position_(position), budget_(budget) {}
+  BudgetIterator() { spend_step(); }
+  explicit BudgetIterator(const wchar_t* position) : position_(position) {}
+  BudgetIterator(const BudgetIterator& other) : position_(other.position_) { spend_step(); }
+  BudgetIterator& operator=(const BudgetIterator& other) {
+    spend_step();
+    position_ = other.position_;
+    return *this;
+  }
+  ~BudgetIterator() = default;
 
   reference operator*() const {
-    if (*budget_ == 0) throw StepBudgetExceeded{};
-    --*budget_;
+    spend_step();
     return *position_;
   }
   BudgetIterator& operator++() {
+    spend_step();
     ++position_;
     return *this;
   }
   BudgetIterator operator++(int) {
     BudgetIterator old = *this;
-    ++position_;
+    ++*this;
     return old;
   }
   BudgetIterator& operator--() {
+    spend_step();
     --position_;
     return *this;
   }
   BudgetIterator operator--(int) {
     BudgetIterator old = *this;
-    --position_;
+    --*this;
     return old;
   }
-  bool operator==(const BudgetIterator& other) const { return position_ == other.position_; }
+  bool operator==(const BudgetIterator& other) const {
+    spend_step();
+    return position_ == other.position_;
+  }
   const wchar_t* base() const { return position_; }
 
  private:
   const wchar_t* position_ = nullptr;
-  std::size_t* budget_ = nullptr;
+};
+
+// Lends the budget to the iterators for the length of one match.
+class BudgetScope {
+ public:
+  explicit BudgetScope(std::size_t& budget) { steps_left = &budget; }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+  ~BudgetScope() { steps_left = nullptr; }
 };
 
 }  // namespace
@@ -81,7 +113,8 @@ std::expected<std::shared_ptr<const CompiledRegex>, std::string> compile_regex(c
   if (expression.size() > kMaxRegexLength) return std::unexpected("la expresión regular del patrón es demasiado larga");
   std::shared_ptr<const CompiledRegex> compiled;
   try {
-    compiled = std::make_shared<const CompiledRegex>(CompiledRegex{std::wregex(expression, std::regex_constants::ECMAScript)});
+    compiled =
+        std::make_shared<const CompiledRegex>(CompiledRegex{std::wregex(expression, std::regex_constants::ECMAScript)});
   } catch (const std::regex_error&) {
     return std::unexpected("la expresión regular del patrón no es válida o es demasiado compleja");
   }
@@ -91,16 +124,16 @@ std::expected<std::shared_ptr<const CompiledRegex>, std::string> compile_regex(c
   return compiled;
 }
 
-bool regex_match(const CompiledRegex& regex, std::u32string_view subject, GroupSpans* groups) {
+bool regex_match(const CompiledRegex& regex, std::u32string_view subject, GroupSpans* groups, RegexBudget& budget) {
   if (subject.size() > kMaxRegexInput) return false;
   std::wstring units;
   units.reserve(subject.size());
   for (const char32_t c : subject) units.push_back(to_regex_unit(c));
-  std::size_t budget = kRegexStepBudget;
-  const BudgetIterator first(units.data(), &budget);
-  const BudgetIterator last(units.data() + units.size(), &budget);
+  const BudgetIterator first(units.data());
+  const BudgetIterator last(units.data() + units.size());
   std::match_results<BudgetIterator> m;
   try {
+    const BudgetScope scope(budget.steps_left);
     if (!std::regex_match(first, last, m, regex.regex)) return false;
   } catch (const StepBudgetExceeded&) {
     return false;

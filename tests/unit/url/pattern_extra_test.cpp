@@ -285,6 +285,21 @@ TEST(UrlPatternBadInput, CatastrophicBacktrackingGivesUp) {
   EXPECT_FALSE(p->test(UrlPatternInit{.pathname = "/" + std::string(60, 'a') + "c"}));
 }
 
+// "**" is a full wildcard repeated: an empty group the engine may take again and again without
+// reading the input. Every step counts against the budget, so forty of them followed by "x" end as
+// the documented no match, though "/x" does match in the standard (as it does with four).
+TEST(UrlPatternBadInput, RepeatedEmptyGroupsGiveUp) {
+  const auto few = UrlPattern::create(UrlPatternInit{.pathname = std::string(4, '*') + "x"});
+  ASSERT_TRUE(few) << few.error();
+  EXPECT_TRUE(few->test(UrlPatternInit{.pathname = "/x"}));
+
+  const auto many = UrlPattern::create(UrlPatternInit{.pathname = std::string(40, '*') + "x"});
+  ASSERT_TRUE(many) << many.error();
+  EXPECT_FALSE(many->test(UrlPatternInit{.pathname = "/x"}));
+  EXPECT_FALSE(many->exec(UrlPatternInit{.pathname = "/x"}));
+  EXPECT_FALSE(many->test("https://example.com/x"));
+}
+
 struct RegexpCase {
   std::string pathname;
   bool ignore_case;
@@ -390,7 +405,8 @@ TEST(UrlPatternRegexp, IgnoreCaseFoldsBeyondAscii) {
   for (const Case& c : cases) {
     const auto component = pattern::compile_component(c.pattern, passthrough, options);
     ASSERT_TRUE(component) << c.pattern << ": " << component.error();
-    EXPECT_EQ(component->matches(c.input), c.matches) << c.pattern << " on " << c.input;
+    pattern::RegexBudget budget;
+    EXPECT_EQ(component->matches(c.input, budget), c.matches) << c.pattern << " on " << c.input;
   }
 }
 
@@ -452,7 +468,9 @@ TEST(UrlPatternDirectMatching, AgreesWithTheExpressionEngine) {
       ASSERT_NE(direct->kind, pattern::Component::Kind::Regex) << pair.direct;
       ASSERT_EQ(expression->kind, pattern::Component::Kind::Regex) << pair.expression;
       for (const std::string& input : inputs) {
-        EXPECT_EQ(direct->match(input), expression->match(input))
+        pattern::RegexBudget direct_budget;
+        pattern::RegexBudget expression_budget;
+        EXPECT_EQ(direct->match(input, direct_budget), expression->match(input, expression_budget))
             << pair.direct << " vs " << pair.expression << " on \"" << input << "\" ignore case " << ignore_case;
       }
     }
