@@ -23,21 +23,55 @@ bool is_ascii(std::string_view text) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether some label starts with "xn--" in any case: such a domain must go through Punycode
-// validation even when it is plain ASCII.
-bool has_ace_label(std::string_view domain) {
-  std::size_t start = 0;
-  while (start <= domain.size()) {
-    const std::string_view rest = domain.substr(start);
-    if (rest.size() >= 4 && ascii_lower(rest[0]) == 'x' && ascii_lower(rest[1]) == 'n' && rest[2] == '-' &&
-        rest[3] == '-') {
-      return true;
-    }
-    const std::size_t dot = domain.find('.', start);
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
+// Where the IDNA mapping table of UTS #46 now differs from the one in ICU 72, for code points ICU 72
+// knows: Default_Ignorable characters that were disallowed are ignored, capital letters whose
+// small form came after IDNA2003 map to it (U+1E9E to "ß" rather than "ss"), and the five CJK
+// compatibility ideographs of Corrigendum #4 map to their corrected forms. A mapping is done
+// before ICU's own; the replacement is valid, so ICU leaves it as it is. (U+1806 MONGOLIAN TODO
+// SOFT HYPHEN, now valid, cannot be added from outside and stays refused.)
+struct IdnaMappingUpdate {
+  char32_t first, last;
+  char32_t mapped_first;  // `first` maps to this, the next to the next...; 0: ignored
+};
+
+constexpr IdnaMappingUpdate kIdnaMappingUpdates[] = {
+    {0x04C0, 0x04C0, 0x04CF},   {0x10A0, 0x10C5, 0x2D00},   {0x115F, 0x1160, 0},        {0x17B4, 0x17B5, 0},
+    {0x180E, 0x180E, 0},        {0x1E9E, 0x1E9E, 0x00DF},   {0x2061, 0x2063, 0},        {0x206A, 0x206F, 0},
+    {0x2132, 0x2132, 0x214E},   {0x2183, 0x2183, 0x2184},   {0x3164, 0x3164, 0},        {0xFFA0, 0xFFA0, 0},
+    {0x1D173, 0x1D17A, 0},      {0x2F868, 0x2F868, 0x36FC}, {0x2F874, 0x2F874, 0x5F53}, {0x2F91F, 0x2F91F, 0x243AB},
+    {0x2F95F, 0x2F95F, 0x7AEE}, {0x2F9BF, 0x2F9BF, 0x45D7},
+};
+
+const IdnaMappingUpdate* idna_mapping_update(char32_t c) {
+  if (c < kIdnaMappingUpdates[0].first) return nullptr;
+  for (const IdnaMappingUpdate& update : kIdnaMappingUpdates) {
+    if (c >= update.first && c <= update.last) return &update;
   }
-  return false;
+  return nullptr;
+}
+
+// `domain` (valid UTF-8) with the updated mappings applied.
+std::string with_newer_idna_mappings(std::string_view domain) {
+  std::string out;
+  out.reserve(domain.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(domain.data());
+  const auto length = static_cast<std::int32_t>(domain.size());
+  for (std::int32_t i = 0; i < length;) {
+    const std::int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    const IdnaMappingUpdate* update = c < 0 ? nullptr : idna_mapping_update(static_cast<char32_t>(c));
+    if (update == nullptr) {
+      out.append(domain.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else if (update->mapped_first != 0) {
+      const auto mapped = static_cast<UChar32>(update->mapped_first + (static_cast<char32_t>(c) - update->first));
+      char buffer[U8_MAX_LENGTH];
+      std::int32_t written = 0;
+      U8_APPEND_UNSAFE(buffer, written, mapped);
+      out.append(buffer, static_cast<std::size_t>(written));
+    }
+  }
+  return out;
 }
 
 // UTS #46 with the URL Standard's options: CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength
@@ -200,12 +234,13 @@ bool is_forbidden_domain_code_point(unsigned char c) {
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
-  if (is_ascii(domain) && !has_ace_label(domain)) {
-    // UTS #46 maps plain ASCII without Punycode labels to its lower case, so ICU is not needed.
+  if (is_ascii(domain)) {
+    // The URL Standard only lowercases a domain that is all ASCII, labels beginning with "xn--"
+    // included (so "xn--a" stays as it is); UTS #46 sees the other domains only.
     result.assign(domain);
     for (char& c : result) c = ascii_lower(c);
   } else {
-    auto converted = uts46_to_ascii(domain);
+    auto converted = uts46_to_ascii(with_newer_idna_mappings(domain));
     if (!converted) return std::nullopt;
     result = std::move(*converted);
   }

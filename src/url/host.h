@@ -18,9 +18,10 @@ namespace corvela::url {
 // scheme is not special). nullopt is failure.
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque);
 
-// Domain to ASCII (not strict): UTS #46 ToASCII with the options the URL Standard fixes, then
-// the empty-result and forbidden domain code point checks. `domain` is valid UTF-8, already
-// percent-decoded.
+// Domain to ASCII (not strict): an all-ASCII domain lowercased, any other through UTS #46 ToASCII
+// with the options the URL Standard fixes (and the current IDNA mapping table where ICU's is
+// older), then the empty-result and forbidden domain code point checks. `domain` is valid UTF-8,
+// already percent-decoded.
 std::optional<std::string> domain_to_ascii(std::string_view domain);
 
 // The opaque-host parser: refuses forbidden host code points, percent-encodes the rest.

@@ -70,45 +70,6 @@ class ExactBuffer {
   std::unique_ptr<char[]> bytes_;
 };
 
-// Cases whose expectation in the data this parser does not meet, and why. Each still checks
-// what the parser does with the input (failure), so a change there is noticed; the case is then
-// reported as skipped with the reason.
-struct KnownDifference {
-  std::string_view file;
-  std::string_view input;
-  std::string_view reason;
-};
-
-constexpr std::string_view kInvalidAceLabel =
-    "the label xn--pokxncvks decodes to U+3253 U+32CE U+32CD U+32D3 U+32D5 U+32D8, which UTS #46 maps "
-    "(status mapped, not valid), so ToASCII reports an invalid ACE label and the host fails; the data's "
-    "own comment calls the label invalid IDNA, and toascii.json requires the same check of ASCII xn-- "
-    "labels (xn--a, xn--zn7c.com fail), so both files cannot be met";
-constexpr std::string_view kEmptyAceLabel =
-    "xn-- is a Punycode label that decodes to nothing, an error in UTS #46 (ICU: invalid ACE label), "
-    "so the host fails as the neighbouring 'Empty host after domain to ASCII' cases do";
-
-constexpr KnownDifference kKnownDifferences[] = {
-    {"urltestdata.json", "http://a.b.c.xn--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "http://10.0.0.xn--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "http://a.b.c.XN--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "http://a.b.c.Xn--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "http://10.0.0.XN--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "http://10.0.0.xN--pokxncvks", kInvalidAceLabel},
-    {"urltestdata.json", "file://xn--/p", kEmptyAceLabel},
-    {"urltestdata.json", "https://xn--/", kEmptyAceLabel},
-    {"toascii.json", "1.\xD9\x8A",
-     "ICU 72's CheckBidi applies the RFC 5893 Bidi rule to every label of a domain with a right-to-left "
-     "label, and the label 1 does not start with a character of Bidi class L, R or AL"},
-};
-
-const KnownDifference* known_difference(std::string_view file, std::string_view input) {
-  for (const auto& known : kKnownDifferences) {
-    if (known.file == file && known.input == input) return &known;
-  }
-  return nullptr;
-}
-
 class UrlTestData : public ::testing::TestWithParam<DataCase> {};
 
 TEST(UrlTestDataFile, HoldsAllCases) { EXPECT_EQ(cases_of("urltestdata.json").size(), 891U); }
@@ -123,10 +84,6 @@ TEST_P(UrlTestData, MatchesExpectedComponents) {
   }
   const std::optional<Url> url = parse(ExactBuffer(input).view(), base ? &*base : nullptr);
 
-  if (const KnownDifference* known = known_difference("urltestdata.json", input)) {
-    EXPECT_FALSE(url.has_value()) << describe(data);
-    GTEST_SKIP() << "expectation not met: " << known->reason;
-  }
   if (data.value("failure", false)) {
     EXPECT_FALSE(url.has_value()) << "parsed as " << (url ? url->href() : "") << "\n" << describe(data);
     return;
@@ -159,16 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Wpt, UrlTestData, ::testing::ValuesIn(cases_of("urltest
 
 class ToAsciiData : public ::testing::TestWithParam<DataCase> {};
 
-TEST(ToAsciiDataFile, HoldsAllCases) { EXPECT_EQ(cases_of("toascii.json").size(), 43U); }
+TEST(ToAsciiDataFile, HoldsAllCases) { EXPECT_EQ(cases_of("toascii.json").size(), 87U); }
 
 TEST_P(ToAsciiData, HostnameMatchesOrFails) {
   const json& data = GetParam().data;
   const std::string input = data.at("input").get<std::string>();
   const std::optional<Url> url = parse(ExactBuffer("https://" + input + "/x").view());
-  if (const KnownDifference* known = known_difference("toascii.json", input)) {
-    EXPECT_FALSE(url.has_value()) << describe(data);
-    GTEST_SKIP() << "expectation not met: " << known->reason;
-  }
   if (data.at("output").is_null()) {
     EXPECT_FALSE(url.has_value()) << "parsed with hostname " << (url ? url->hostname() : "") << "\n" << describe(data);
     EXPECT_FALSE(parse_host(ExactBuffer(input).view(), false).has_value()) << describe(data);

@@ -295,6 +295,42 @@ INSTANTIATE_TEST_SUITE_P(Domains, SpecialHost,
                                            HostCase{"a<b", std::nullopt}, HostCase{"\xC2\xAD", std::nullopt}),
                          host_case_name);
 
+// An all-ASCII domain is only lowercased, Punycode labels included; one non-ASCII code point sends
+// the whole domain through UTS #46, which checks its Punycode labels.
+INSTANTIATE_TEST_SUITE_P(AsciiFastPath, SpecialHost,
+                         ::testing::Values(HostCase{"XN--A.Example", "xn--a.example"},
+                                           HostCase{"xn--pokxncvks.com", "xn--pokxncvks.com"},
+                                           HostCase{"%78n--a", "xn--a"}, HostCase{"xn--a.\xC3\xA9", std::nullopt},
+                                           HostCase{"xn--bcher-kva.\xC3\xA9", "xn--bcher-kva.xn--9ca"}),
+                         host_case_name);
+
+// Where the current IDNA mapping table differs from ICU 72's: ignored code points vanish, the
+// remapped ones take their new form; tag characters and U+1806 stay refused.
+INSTANTIATE_TEST_SUITE_P(NewerIdnaMappings, SpecialHost,
+                         ::testing::Values(HostCase{"a\xE1\x85\x9F"
+                                                    "b.com",
+                                                    "ab.com"},  // U+115F HANGUL CHOSEONG FILLER
+                                           HostCase{"a\xE2\x81\xAA"
+                                                    "b.com",
+                                                    "ab.com"},  // U+206A
+                                           HostCase{"a\xF0\x9D\x85\xBA"
+                                                    "b.com",
+                                                    "ab.com"},                                // U+1D17A
+                                           HostCase{"\xE1\x82\xA0.com", "xn--rkj.com"},       // U+10A0 to U+2D00
+                                           HostCase{"\xE1\x83\x85.com", "xn--tlj.com"},       // U+10C5 to U+2D25
+                                           HostCase{"\xE2\x84\xB2.com", "xn--73g.com"},       // U+2132 to U+214E
+                                           HostCase{"\xF0\xAF\xA4\x9F.com", "xn--hb5j.com"},  // U+2F91F to U+243AB
+                                           HostCase{"Stra\xE1\xBA\x9E"
+                                                    "e.de",
+                                                    "xn--strae-oqa.de"},  // U+1E9E to U+00DF
+                                           HostCase{"a\xF3\xA0\x80\x81"
+                                                    "b.com",
+                                                    std::nullopt},  // U+E0001 LANGUAGE TAG
+                                           HostCase{"a\xE1\xA0\x86"
+                                                    "b.com",
+                                                    std::nullopt}),  // U+1806
+                         host_case_name);
+
 TEST(OpaqueHost, KeepsCaseAndEncodesControls) {
   EXPECT_EQ(parse_host("Ex%41mple", true), "Ex%41mple");
   EXPECT_EQ(parse_host("caf\xC3\xA9", true), "caf%C3%A9");
