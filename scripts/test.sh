@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check_format.sh
+scripts/check_layers.py
 
 scripts/build.sh dev
 scripts/build.sh asan
