@@ -15,7 +15,7 @@ void dispatch_text(benchmark::State& state, const char* command, std::string_vie
   for (auto _ : state) {
     framework::Invocation inv;
     inv.command = command;
-    inv.payload = *json::parse_document(payload_text, nullptr);
+    inv.payload = framework::JsonText{std::string(payload_text)};
     inv.reply = framework::Reply([&](framework::Outcome o) { reply_text = std::move(o.body); });
     bridge::dispatch_command(inv, bridge::host_commands(), runtime);
     benchmark::DoNotOptimize(reply_text);
@@ -32,23 +32,14 @@ constexpr std::string_view kPrintPayload =
     R"(Tostada integral x1    2.10\nZumo de naranja  x1    2.50\n------------------------------\n)"
     R"(TOTAL                  8.00\nGracias por su visita\n"}})";
 
-void BM_PrintRequestDecode(benchmark::State& state) {
-  const json::Value payload = *json::parse_document(kPrintPayload, nullptr);
+void BM_PrintRequestReadAndDecode(benchmark::State& state) {
   for (auto _ : state) {
-    auto req = peripherals::decode_print_request(payload["req"]);
-    benchmark::DoNotOptimize(req);
+    auto req = json::read_member(kPrintPayload, "req", peripherals::print_request_members());
+    auto decoded = peripherals::decode_print_request(**req);
+    benchmark::DoNotOptimize(decoded);
   }
   state.SetLabel(std::to_string(kPrintPayload.size()) + " bytes");
 }
-BENCHMARK(BM_PrintRequestDecode);
-
-void BM_PrintRequestParseAndDecode(benchmark::State& state) {
-  for (auto _ : state) {
-    auto payload = json::parse_document(kPrintPayload, nullptr);
-    auto req = peripherals::decode_print_request((*payload)["req"]);
-    benchmark::DoNotOptimize(req);
-  }
-}
-BENCHMARK(BM_PrintRequestParseAndDecode);
+BENCHMARK(BM_PrintRequestReadAndDecode);
 
 }  // namespace

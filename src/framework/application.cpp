@@ -156,10 +156,9 @@ void Application::invoke(Invocation invocation, const ReadArgs& read_args) {
       }
     }
     if (read_args) {
-      auto args = read_args();
-      if (!args) return reply.reject(std::move(args.error()));
-      auto payload = admit_args(command, std::move(*args));
+      auto payload = read_args();
       if (!payload) return reply.reject(std::move(payload.error()));
+      if (auto refused = admit_payload(command, *payload)) return reply.reject(std::move(*refused));
       invocation.payload = std::move(*payload);
     }
     if (command.starts_with(kFrameworkCommandPrefix)) {

@@ -12,18 +12,16 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
   return out;
 }
 
-std::expected<const nlohmann::json*, std::string> keyed_argument(const Invocation& invocation, std::string_view command,
-                                                                 std::string_view key) {
+std::expected<json::Node, std::string> keyed_argument(const Invocation& invocation, std::string_view command,
+                                                      std::string_view key, json::Wanted wanted) {
   if (std::holds_alternative<RawBytes>(invocation.payload)) {
     return std::unexpected("command " + std::string(command) + " expected a value for key " + std::string(key) +
                            " but the IPC call used a bytes payload");
   }
-  const auto& payload = std::get<nlohmann::json>(invocation.payload);
-  auto it = payload.is_object() ? payload.find(key) : payload.end();
-  if (it == payload.end()) {
-    return std::unexpected("command " + std::string(command) + " missing required key " + std::string(key));
-  }
-  return &*it;
+  auto value = json::read_member(std::get<JsonText>(invocation.payload).text, key, wanted);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (!*value) return std::unexpected("command " + std::string(command) + " missing required key " + std::string(key));
+  return std::move(**value);
 }
 
 }  // namespace corvela::framework

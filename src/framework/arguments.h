@@ -7,16 +7,17 @@
 #include <string_view>
 
 #include "framework/invocation.h"
+#include "json/read.h"
 
 namespace corvela::framework {
 
 // "invalid args `{key}` for command `{command}`: {inner}"
 std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
 
-// The value under `key`, or the inner text of the fault: "command {} missing required key {}" when the
-// payload is not an object or lacks the key, "command {} expected a value for key {} but the IPC call used a
-// bytes payload" for a byte payload.
-std::expected<const nlohmann::json*, std::string> keyed_argument(const Invocation& invocation, std::string_view command,
-                                                                 std::string_view key);
+// The value under `key`, read from the payload keeping what `wanted` names of it (json/read.h), or the inner
+// text of the fault: "command {} missing required key {}" when the payload is not an object or lacks the
+// key, "command {} expected a value for key {} but the IPC call used a bytes payload" for a byte payload.
+std::expected<json::Node, std::string> keyed_argument(const Invocation& invocation, std::string_view command,
+                                                      std::string_view key, json::Wanted wanted = {});
 
 }  // namespace corvela::framework

@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "framework/app_handle.h"
 #include "framework/reply.h"
 #include "framework/window.h"
@@ -16,8 +14,13 @@
 namespace corvela::framework {
 
 using RawBytes = std::vector<std::uint8_t>;
-// The argument payload: normally a JSON value (an object of named arguments), or a raw byte body.
-using Payload = std::variant<nlohmann::json, RawBytes>;
+// The arguments as JSON text, normally an object of named arguments. Once admitted, it is one JSON document
+// within the size and depth limits; handlers read from it only what they take (framework/arguments.h).
+struct JsonText {
+  std::string text;
+};
+// The argument payload: JSON text, or a raw byte body.
+using Payload = std::variant<JsonText, RawBytes>;
 
 struct Invocation {
   std::string command;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "json/decode.h"
+#include "json/read.h"
 
 namespace corvela::framework {
 
@@ -37,23 +37,17 @@ std::string invalid_payload(std::string_view command, std::string_view why) {
   return "invalid IPC payload for command `" + std::string(command) + "`: " + std::string(why);
 }
 
-std::expected<Payload, std::string> admit_args(std::string_view command, PageArgs args) {
-  if (auto* bytes = std::get_if<RawBytes>(&args)) {
-    if (bytes->size() > kMaxArgsBytes) {
-      return std::unexpected(
-          invalid_payload(command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes"));
-    }
-    return Payload(std::in_place_type<RawBytes>, std::move(*bytes));
+std::optional<std::string> admit_payload(std::string_view command, const Payload& payload) {
+  if (const auto* bytes = std::get_if<RawBytes>(&payload)) {
+    if (bytes->size() <= kMaxArgsBytes) return std::nullopt;
+    return invalid_payload(command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
   }
-  const std::string& text = std::get<std::string>(args);
+  const std::string& text = std::get<JsonText>(payload).text;
   if (text.size() > kMaxArgsBytes) {
-    return std::unexpected(
-        invalid_payload(command, "the JSON payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes"));
+    return invalid_payload(command, "the JSON payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
   }
-  std::string error;
-  auto value = json::parse_document(text, &error, kMaxArgsDepth);
-  if (!value) return std::unexpected(invalid_payload(command, error));
-  return Payload(std::in_place_type<nlohmann::json>, std::move(*value));
+  if (auto refused = json::check_document(text, kMaxArgsDepth)) return invalid_payload(command, *refused);
+  return std::nullopt;
 }
 
 }  // namespace corvela::framework

@@ -4,7 +4,7 @@
 // after the access gate let the call through, so a refused page's arguments are never parsed.
 
 #include <cstddef>
-#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,9 +12,6 @@
 #include "framework/invocation.h"
 
 namespace corvela::framework {
-
-// Arguments as the transport carries them: JSON text, or the bytes of an ArrayBuffer / typed array.
-using PageArgs = std::variant<std::string, RawBytes>;
 
 // Larger arguments are refused before they are parsed.
 inline constexpr std::size_t kMaxArgsBytes = std::size_t{32} * 1024 * 1024;
@@ -34,8 +31,8 @@ bool invoke_key_matches(std::string_view expected, std::string_view received);
 // "invalid IPC payload for command `{command}`: {why}"
 std::string invalid_payload(std::string_view command, std::string_view why);
 
-// The arguments as the handlers get them, or the rejection text when they are not JSON, too deep or too
-// large.
-std::expected<Payload, std::string> admit_args(std::string_view command, PageArgs args);
+// Nothing when the handlers may have the arguments; else the rejection text: arguments too large, or JSON
+// text that is not one document or is nested too deep. Keeps nothing of the text.
+std::optional<std::string> admit_payload(std::string_view command, const Payload& payload);
 
 }  // namespace corvela::framework

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "framework/invocation.h"
-#include "framework/page_call.h"
 #include "framework/tray.h"
 #include "framework/window.h"
 
@@ -22,7 +21,7 @@ namespace corvela::framework {
 
 // A page invocation's arguments as its transport carries them, read only when the access gate has let the
 // call through: the arguments, or the rejection text of arguments the transport cannot read.
-using ReadArgs = std::function<std::expected<PageArgs, std::string>()>;
+using ReadArgs = std::function<std::expected<Payload, std::string>()>;
 
 // How a window reports to the application; every call comes on the main thread.
 struct WindowHooks {

@@ -4,39 +4,39 @@ namespace corvela::json {
 
 namespace {
 
-std::string dump_scalar(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+std::string integer_text(const Node& value) {
+  if (value.beyond_64_bits) return value.text;
+  return (value.negative ? "-" : "") + std::to_string(value.magnitude);
+}
 
 }  // namespace
 
-std::string describe(const Value& value) {
-  switch (value.type()) {
-    case Value::value_t::null:
+std::string describe(const Node& value) {
+  switch (value.kind) {
+    case Node::Kind::Null:
       return "null";
-    case Value::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Value::value_t::number_integer:
-    case Value::value_t::number_unsigned:
-      return "integer `" + dump_scalar(value) + "`";
-    case Value::value_t::number_float:
-      return "floating point `" + dump_scalar(value) + "`";
-    case Value::value_t::string:
-      return "string " + dump_scalar(value);
-    case Value::value_t::array:
+    case Node::Kind::Boolean:
+      return std::string("boolean `") + (value.boolean ? "true" : "false") + "`";
+    case Node::Kind::Integer:
+      return "integer `" + integer_text(value) + "`";
+    case Node::Kind::Float:
+      // As the JSON writer prints a double: the shortest form that reads back ("2.0", "1e+21").
+      return "floating point `" + Value(value.number).dump() + "`";
+    case Node::Kind::String:
+      return "string " + quote(value.text);
+    case Node::Kind::Array:
       return "sequence";
-    case Value::value_t::object:
+    case Node::Kind::Object:
       return "map";
-    case Value::value_t::binary:
-    case Value::value_t::discarded:
-      break;
   }
   return "unknown value";
 }
 
-std::string invalid_type(const Value& value, std::string_view expected) {
+std::string invalid_type(const Node& value, std::string_view expected) {
   return "invalid type: " + describe(value) + ", expected " + std::string(expected);
 }
 
-std::string invalid_value(const Value& value, std::string_view expected) {
+std::string invalid_value(const Node& value, std::string_view expected) {
   return "invalid value: " + describe(value) + ", expected " + std::string(expected);
 }
 
@@ -46,30 +46,30 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 
 std::string missing_field(std::string_view name) { return "missing field `" + std::string(name) + "`"; }
 
-Fault decode_string(const Value& value, std::string& out) {
-  if (!value.is_string()) return invalid_type(value, "a string");
-  out = value.get_ref<const std::string&>();
+Fault decode_string(const Node& value, std::string& out) {
+  if (value.kind != Node::Kind::String) return invalid_type(value, "a string");
+  out = value.text;
   return std::nullopt;
 }
 
-Fault decode_optional_string(const Value& value, std::optional<std::string>& out) {
-  if (value.is_null()) {
+Fault decode_optional_string(const Node& value, std::optional<std::string>& out) {
+  if (value.kind == Node::Kind::Null) {
     out.reset();
     return std::nullopt;
   }
-  if (!value.is_string()) return invalid_type(value, "a string");
-  out = value.get_ref<const std::string&>();
+  if (value.kind != Node::Kind::String) return invalid_type(value, "a string");
+  out = value.text;
   return std::nullopt;
 }
 
-Fault decode_bool(const Value& value, bool& out) {
-  if (!value.is_boolean()) return invalid_type(value, "a boolean");
-  out = value.get<bool>();
+Fault decode_bool(const Node& value, bool& out) {
+  if (value.kind != Node::Kind::Boolean) return invalid_type(value, "a boolean");
+  out = value.boolean;
   return std::nullopt;
 }
 
-Fault decode_optional_bool(const Value& value, std::optional<bool>& out) {
-  if (value.is_null()) {
+Fault decode_optional_bool(const Node& value, std::optional<bool>& out) {
+  if (value.kind == Node::Kind::Null) {
     out.reset();
     return std::nullopt;
   }
@@ -79,64 +79,11 @@ Fault decode_optional_bool(const Value& value, std::optional<bool>& out) {
   return std::nullopt;
 }
 
-Fault decode_unsigned(const Value& value, std::uint64_t max, std::string_view expected, std::uint64_t& out) {
-  if (value.is_number_unsigned()) {
-    const std::uint64_t n = value.get<std::uint64_t>();
-    if (n > max) return invalid_value(value, expected);
-    out = n;
-    return std::nullopt;
-  }
-  if (value.is_number_integer()) {
-    // A signed integer: negative when parsed from text, but a value built in code may hold a positive one.
-    const std::int64_t n = value.get<std::int64_t>();
-    if (n < 0 || static_cast<std::uint64_t>(n) > max) return invalid_value(value, expected);
-    out = static_cast<std::uint64_t>(n);
-    return std::nullopt;
-  }
-  return invalid_type(value, expected);
-}
-
-namespace {
-
-// The deepest nesting of arrays and objects in the text, counted outside string literals. A malformed text
-// may be miscounted; the parser refuses it anyway.
-int nesting_depth(std::string_view text, int stop_at) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest && (deepest = depth) > stop_at) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
-}  // namespace
-
-std::optional<Value> parse_document(std::string_view text, std::string* error, int max_depth) {
-  // Checked before parsing so that a hostile text never builds a deep value (whose destruction recurses).
-  if (nesting_depth(text, max_depth) > max_depth) {
-    if (error) *error = "JSON nested deeper than " + std::to_string(max_depth) + " levels";
-    return std::nullopt;
-  }
-  Value value = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
-    if (error) *error = "the payload is not valid JSON";
-    return std::nullopt;
-  }
-  return value;
+Fault decode_unsigned(const Node& value, std::uint64_t max, std::string_view expected, std::uint64_t& out) {
+  if (value.kind != Node::Kind::Integer) return invalid_type(value, expected);
+  if (value.beyond_64_bits || value.negative || value.magnitude > max) return invalid_value(value, expected);
+  out = value.magnitude;
+  return std::nullopt;
 }
 
 std::string quote(std::string_view text) {

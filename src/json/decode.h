@@ -1,9 +1,10 @@
 #pragma once
-// The decoding vocabulary shared by argument extraction and every request decoder: how a JSON value is
-// named in a fault, the four kinds of fault and their texts, the member decoders, and the record decoder
-// that takes a record from an object (members in ascending byte order of their names) or from an array
-// (members in declaration order).
+// The decoding vocabulary shared by argument extraction and every request decoder: how a JSON value read
+// from text (json/read.h) is named in a fault, the four kinds of fault and their texts, the member decoders,
+// and the record decoder that takes a record from an object (members in ascending byte order of their
+// names) or from an array (members in declaration order).
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -13,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/read.h"
+
 namespace corvela::json {
 
 using Value = nlohmann::json;
@@ -20,27 +23,27 @@ using Value = nlohmann::json;
 using Fault = std::optional<std::string>;
 
 // "string \"abc\"", "integer `5`", "floating point `2.5`", "boolean `true`", "null", "sequence", "map".
-std::string describe(const Value& value);
+std::string describe(const Node& value);
 
-std::string invalid_type(const Value& value, std::string_view expected);
-std::string invalid_value(const Value& value, std::string_view expected);
+std::string invalid_type(const Node& value, std::string_view expected);
+std::string invalid_value(const Node& value, std::string_view expected);
 std::string invalid_length(std::size_t length, std::string_view expected);
 std::string missing_field(std::string_view name);
 
 // Member decoders. "Optional" members take null as absent.
-Fault decode_string(const Value& value, std::string& out);
-Fault decode_optional_string(const Value& value, std::optional<std::string>& out);
-Fault decode_bool(const Value& value, bool& out);
-Fault decode_optional_bool(const Value& value, std::optional<bool>& out);
+Fault decode_string(const Node& value, std::string& out);
+Fault decode_optional_string(const Node& value, std::optional<std::string>& out);
+Fault decode_bool(const Node& value, bool& out);
+Fault decode_optional_bool(const Node& value, std::optional<bool>& out);
 
 // An unsigned integer written without fraction or exponent and within [0, max]; expected names the type
-// ("u8", "u16", "u32").
-Fault decode_unsigned(const Value& value, std::uint64_t max, std::string_view expected, std::uint64_t& out);
+// ("u8", "u16", "u32"). A negative integer, or one beyond 64 bits, is out of range like any other.
+Fault decode_unsigned(const Node& value, std::uint64_t max, std::string_view expected, std::uint64_t& out);
 
 template <class UInt>
-Fault decode_optional_uint(const Value& value, std::optional<UInt>& out) {
+Fault decode_optional_uint(const Node& value, std::optional<UInt>& out) {
   static_assert(std::numeric_limits<UInt>::is_integer && !std::numeric_limits<UInt>::is_signed);
-  if (value.is_null()) {
+  if (value.kind == Node::Kind::Null) {
     out.reset();
     return std::nullopt;
   }
@@ -57,23 +60,32 @@ Fault decode_optional_uint(const Value& value, std::optional<UInt>& out) {
 template <class Record>
 struct Member {
   std::string_view name;
-  Fault (*decode)(const Value& value, Record& record);
+  Fault (*decode)(const Node& value, Record& record);
   bool required = false;
 };
 
-// Decodes a record from an object or an array. `expecting` is the record's name in faults, for example
-// "struct PrintEscPosRequest". Members are given in declaration order. Only the first fault is reported.
+// The names of a record's members in declaration order: what a read of the text keeps for the record
+// (json::read_document and json::read_member take them as the wanted names).
+template <class Record, std::size_t N>
+constexpr std::array<std::string_view, N> member_names(const std::array<Member<Record>, N>& members) {
+  std::array<std::string_view, N> names{};
+  for (std::size_t i = 0; i < N; ++i) names[i] = members[i].name;
+  return names;
+}
+
+// Decodes a record from an object or an array read with the record's member names. `expecting` is the
+// record's name in faults, for example "struct PrintEscPosRequest". Members are given in declaration
+// order. Only the first fault is reported.
 template <class Record>
-Fault decode_record(const Value& value, std::string_view expecting, std::span<const Member<Record>> members,
+Fault decode_record(const Node& value, std::string_view expecting, std::span<const Member<Record>> members,
                     Record& record) {
-  if (value.is_object()) {
-    // The value keeps one member per name, sorted by name in ascending byte order.
+  if (value.kind == Node::Kind::Object) {
+    // The read kept one member per name, sorted by name in ascending byte order.
     std::uint64_t seen = 0;
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      const std::string& key = it.key();
+    for (const auto& [key, member] : value.members) {
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (members[i].name == key) {
-          if (Fault fault = members[i].decode(it.value(), record)) return fault;
+          if (Fault fault = members[i].decode(member, record)) return fault;
           seen |= std::uint64_t{1} << i;
           break;
         }
@@ -84,23 +96,17 @@ Fault decode_record(const Value& value, std::string_view expecting, std::span<co
     }
     return std::nullopt;
   }
-  if (value.is_array()) {
+  if (value.kind == Node::Kind::Array) {
     const std::string with_count = std::string(expecting) + " with " + std::to_string(members.size()) + " elements";
     for (std::size_t i = 0; i < members.size(); ++i) {
-      if (value.size() <= i) return invalid_length(i, with_count);
-      if (Fault fault = members[i].decode(value[i], record)) return fault;
+      if (value.length <= i) return invalid_length(i, with_count);
+      if (Fault fault = members[i].decode(value.elements[i], record)) return fault;
     }
-    if (value.size() > members.size()) {
-      return invalid_length(value.size(), "fewer elements in array");
-    }
+    if (value.length > members.size()) return invalid_length(value.length, "fewer elements in array");
     return std::nullopt;
   }
   return invalid_type(value, expecting);
 }
-
-// Reads a JSON document. Nesting deeper than max_depth, and text that is not JSON, are refused with a
-// description; the time taken is linear in the text's length.
-std::optional<Value> parse_document(std::string_view text, std::string* error, int max_depth = 128);
 
 // A text as a JSON string literal, with standard escaping (invalid UTF-8 replaced by U+FFFD).
 std::string quote(std::string_view text);

@@ -8,30 +8,30 @@ namespace {
 
 // The drawer request is the first four members of the print request, so both tables share these decoders.
 template <class R>
-json::Fault mode(const json::Value& v, R& r) {
+json::Fault mode(const json::Node& v, R& r) {
   return json::decode_string(v, r.mode);
 }
 template <class R>
-json::Fault printer_ip(const json::Value& v, R& r) {
+json::Fault printer_ip(const json::Node& v, R& r) {
   return json::decode_optional_string(v, r.printerIp);
 }
 template <class R>
-json::Fault printer_port(const json::Value& v, R& r) {
+json::Fault printer_port(const json::Node& v, R& r) {
   return json::decode_optional_uint(v, r.printerPort);
 }
 template <class R>
-json::Fault printer_name(const json::Value& v, R& r) {
+json::Fault printer_name(const json::Node& v, R& r) {
   return json::decode_optional_string(v, r.printerName);
 }
 
-json::Fault text(const json::Value& v, PrintEscPosRequest& r) { return json::decode_optional_string(v, r.text); }
-json::Fault raw_base64(const json::Value& v, PrintEscPosRequest& r) {
+json::Fault text(const json::Node& v, PrintEscPosRequest& r) { return json::decode_optional_string(v, r.text); }
+json::Fault raw_base64(const json::Node& v, PrintEscPosRequest& r) {
   return json::decode_optional_string(v, r.rawBase64);
 }
-json::Fault open_drawer(const json::Value& v, PrintEscPosRequest& r) {
+json::Fault open_drawer(const json::Node& v, PrintEscPosRequest& r) {
   return json::decode_optional_bool(v, r.openDrawer);
 }
-json::Fault copies(const json::Value& v, PrintEscPosRequest& r) { return json::decode_optional_uint(v, r.copies); }
+json::Fault copies(const json::Node& v, PrintEscPosRequest& r) { return json::decode_optional_uint(v, r.copies); }
 
 constexpr std::array<json::Member<PrintEscPosRequest>, 8> kPrintMembers{{
     {"mode", mode<PrintEscPosRequest>, true},
@@ -51,8 +51,11 @@ constexpr std::array<json::Member<CashDrawerRequest>, 4> kDrawerMembers{{
     {"printerName", printer_name<CashDrawerRequest>},
 }};
 
+constexpr auto kPrintNames = json::member_names(kPrintMembers);
+constexpr auto kDrawerNames = json::member_names(kDrawerMembers);
+
 template <class Record, std::size_t N>
-std::expected<Record, std::string> decode(const json::Value& value, std::string_view expecting,
+std::expected<Record, std::string> decode(const json::Node& value, std::string_view expecting,
                                           const std::array<json::Member<Record>, N>& members) {
   Record record;
   if (json::Fault fault = json::decode_record<Record>(value, expecting, members, record)) {
@@ -63,11 +66,14 @@ std::expected<Record, std::string> decode(const json::Value& value, std::string_
 
 }  // namespace
 
-std::expected<PrintEscPosRequest, std::string> decode_print_request(const json::Value& value) {
+json::Wanted print_request_members() { return kPrintNames; }
+json::Wanted cash_drawer_request_members() { return kDrawerNames; }
+
+std::expected<PrintEscPosRequest, std::string> decode_print_request(const json::Node& value) {
   return decode(value, "struct PrintEscPosRequest", kPrintMembers);
 }
 
-std::expected<CashDrawerRequest, std::string> decode_cash_drawer_request(const json::Value& value) {
+std::expected<CashDrawerRequest, std::string> decode_cash_drawer_request(const json::Node& value) {
   return decode(value, "struct CashDrawerRequest", kDrawerMembers);
 }
 

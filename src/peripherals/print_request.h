@@ -36,9 +36,13 @@ struct PrintResult {
   std::string detail;
 };
 
-// Decode the value found under the argument key `req`; a fault is the first one met.
-std::expected<PrintEscPosRequest, std::string> decode_print_request(const json::Value& value);
-std::expected<CashDrawerRequest, std::string> decode_cash_drawer_request(const json::Value& value);
+// What a read of the payload keeps of the value under the argument key `req`: the request's member names.
+json::Wanted print_request_members();
+json::Wanted cash_drawer_request_members();
+
+// Decode the value found under `req`, read with the request's member names; a fault is the first one met.
+std::expected<PrintEscPosRequest, std::string> decode_print_request(const json::Node& value);
+std::expected<CashDrawerRequest, std::string> decode_cash_drawer_request(const json::Node& value);
 
 // {"ok":true,"bytesSent":200,"mode":"tcp","detail":"..."}
 std::string encode_print_result(const PrintResult& result);

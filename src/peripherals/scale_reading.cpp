@@ -8,15 +8,16 @@ namespace corvela::peripherals {
 
 namespace {
 
-json::Fault port(const json::Value& v, ReadScaleRequest& r) { return json::decode_string(v, r.port); }
-json::Fault baud_rate(const json::Value& v, ReadScaleRequest& r) { return json::decode_optional_uint(v, r.baudRate); }
-json::Fault protocol(const json::Value& v, ReadScaleRequest& r) { return json::decode_optional_string(v, r.protocol); }
+json::Fault port(const json::Node& v, ReadScaleRequest& r) { return json::decode_string(v, r.port); }
+json::Fault baud_rate(const json::Node& v, ReadScaleRequest& r) { return json::decode_optional_uint(v, r.baudRate); }
+json::Fault protocol(const json::Node& v, ReadScaleRequest& r) { return json::decode_optional_string(v, r.protocol); }
 
 constexpr std::array<json::Member<ReadScaleRequest>, 3> kMembers{{
     {"port", port, true},
     {"baudRate", baud_rate},
     {"protocol", protocol},
 }};
+constexpr auto kNames = json::member_names(kMembers);
 
 // A double as the shortest JSON number that reads back as the same value, always with a fraction or an
 // exponent ("0.0", "-0.0", "12.5", "1e21"); null for infinities and NaN.
@@ -44,7 +45,9 @@ std::string encode_json_double(double value) {
 
 }  // namespace
 
-std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Value& value) {
+json::Wanted read_scale_request_members() { return kNames; }
+
+std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Node& value) {
   ReadScaleRequest request;
   if (json::Fault fault = json::decode_record<ReadScaleRequest>(value, "struct ReadScaleRequest", kMembers, request)) {
     return std::unexpected(std::move(*fault));

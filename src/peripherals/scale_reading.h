@@ -28,8 +28,11 @@ struct ScaleReading {
   friend bool operator==(const ScaleReading&, const ScaleReading&) = default;
 };
 
-// Decodes the value found under the argument key `req`; a fault is the first one met.
-std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Value& value);
+// What a read of the payload keeps of the value under the argument key `req`: the request's member names.
+json::Wanted read_scale_request_members();
+
+// Decodes the value found under `req`, read with the request's member names; a fault is the first one met.
+std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Node& value);
 
 // {"ok":true,"weightKg":1.25,"unit":"kg","stable":true,"raw":"ST,GS,+  1.250kg","error":null}
 // The weight in the shortest form that reads back as the same double ("1.25", "0.0"); null if not finite.

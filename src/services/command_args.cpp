@@ -11,7 +11,7 @@ std::expected<std::string, std::string> take_text(const framework::Invocation& i
   auto value = framework::keyed_argument(invocation, command, key);
   if (!value) return std::unexpected(framework::invalid_args(key, command, value.error()));
   std::string text;
-  if (json::Fault fault = json::decode_string(**value, text)) {
+  if (json::Fault fault = json::decode_string(*value, text)) {
     return std::unexpected(framework::invalid_args(key, command, *fault));
   }
   return text;
@@ -29,7 +29,7 @@ std::expected<std::optional<std::uint32_t>, std::string> take_optional_u32(const
     }
     return number;
   }
-  if (json::Fault fault = json::decode_optional_uint(**value, number)) {
+  if (json::Fault fault = json::decode_optional_uint(*value, number)) {
     return std::unexpected(framework::invalid_args(key, command, *fault));
   }
   return number;

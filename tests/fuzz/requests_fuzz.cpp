@@ -6,6 +6,7 @@
 
 #include "fuzz_check.h"
 #include "json/decode.h"
+#include "json/read.h"
 #include "peripherals/print_request.h"
 #include "peripherals/scale_reading.h"
 
@@ -50,38 +51,44 @@ std::pair<Value, Value> written(const Request& request, std::initializer_list<co
   return {array, object};
 }
 
+// The text read as the dispatcher reads the value under `req`: keeping the request's members.
 template <class Request, class Decode>
-void check_round_trip(const Value& value, Decode decode, std::initializer_list<const char*> names) {
-  const std::expected<Request, std::string> request = decode(value);
+void check_round_trip(std::string_view text, Decode decode, json::Wanted wanted,
+                      std::initializer_list<const char*> names) {
+  const std::expected<json::Node, std::string> value = json::read_document(text, wanted);
+  if (!value) {
+    FUZZ_CHECK(!value.error().empty(), "refusal without a reason");
+    return;
+  }
+  (void)json::describe(*value);  // describing never fails, whatever the value
+  const std::expected<Request, std::string> request = decode(*value);
   if (!request) {
     FUZZ_CHECK(!request.error().empty(), "refusal without a reason");
     return;
   }
   const auto [array, object] = written(*request, names);
   for (const Value& form : {array, object}) {
-    const std::expected<Request, std::string> again = decode(form);
-    FUZZ_CHECK(again.has_value(), "%s refused: %s", form.dump().c_str(), again.error().c_str());
-    FUZZ_CHECK(fields(*again) == fields(*request), "%s decodes to another request", form.dump().c_str());
+    const std::string form_text = form.dump();
+    const auto form_value = json::read_document(form_text, wanted);
+    FUZZ_CHECK(form_value.has_value(), "%s does not read back", form_text.c_str());
+    const std::expected<Request, std::string> again = decode(*form_value);
+    FUZZ_CHECK(again.has_value(), "%s refused: %s", form_text.c_str(), again.error().c_str());
+    FUZZ_CHECK(fields(*again) == fields(*request), "%s decodes to another request", form_text.c_str());
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string error;
-  const std::optional<Value> document = json::parse_document(fuzz::as_text(data, size), &error);
-  if (!document) {
-    FUZZ_CHECK(!error.empty(), "refusal without a reason");
-    return 0;
-  }
+  const std::string_view text = fuzz::as_text(data, size);
   check_round_trip<peripherals::PrintEscPosRequest>(
-      *document, peripherals::decode_print_request,
+      text, peripherals::decode_print_request, peripherals::print_request_members(),
       {"mode", "printerIp", "printerPort", "printerName", "text", "rawBase64", "openDrawer", "copies"});
-  check_round_trip<peripherals::CashDrawerRequest>(*document, peripherals::decode_cash_drawer_request,
+  check_round_trip<peripherals::CashDrawerRequest>(text, peripherals::decode_cash_drawer_request,
+                                                   peripherals::cash_drawer_request_members(),
                                                    {"mode", "printerIp", "printerPort", "printerName"});
-  check_round_trip<peripherals::ReadScaleRequest>(*document, peripherals::decode_read_scale_request,
+  check_round_trip<peripherals::ReadScaleRequest>(text, peripherals::decode_read_scale_request,
+                                                  peripherals::read_scale_request_members(),
                                                   {"port", "baudRate", "protocol"});
-  // The fault texts describe the value; describing never fails, whatever the value.
-  (void)json::describe(*document);
   return 0;
 }

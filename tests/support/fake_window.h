@@ -286,7 +286,7 @@ class FakeWindowSystem final : public framework::WindowSystem {
 
   // Sends an invocation as the page's bridge would and gives its outcome (ok=false, body "<unsettled>"
   // when nothing settled it before the call returned). `args_read` counts the reads of its arguments.
-  framework::Outcome invoke(std::string command, framework::PageArgs args = std::string("{}"),
+  framework::Outcome invoke(std::string command, framework::Payload args = framework::JsonText{"{}"},
                             std::string sender_url = "ruzudev://localhost/index.html") {
     auto outcome = std::make_shared<std::optional<framework::Outcome>>();
     framework::Invocation invocation;
@@ -296,7 +296,7 @@ class FakeWindowSystem final : public framework::WindowSystem {
     invocation.webview_label = "main";
     invocation.reply = framework::Reply([outcome](framework::Outcome o) { *outcome = std::move(o); });
     hooks.invoke(std::move(invocation),
-                 [this, args = std::move(args)]() -> std::expected<framework::PageArgs, std::string> {
+                 [this, args = std::move(args)]() -> std::expected<framework::Payload, std::string> {
                    ++args_read;
                    return args;
                  });

@@ -68,11 +68,11 @@ QVariant BridgeEndpoint::invoke(const QString& key, const QString& token, double
       Reply([route = route_, token, id](Outcome outcome) { settle(route, token, id, std::move(outcome)); });
   // Read only once the gate let the call through; QString copies share their data, so this costs nothing.
   ReadArgs read_args = [command = invocation.command, bytes = kind == QLatin1String("bytes"),
-                        data]() -> std::expected<PageArgs, std::string> {
-    if (!bytes) return PageArgs(data.toStdString());
+                        data]() -> std::expected<Payload, std::string> {
+    if (!bytes) return Payload(JsonText{data.toStdString()});
     auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::unexpected(invalid_payload(command, "the bytes are not Base64"));
-    return PageArgs(RawBytes(decoded.decoded.begin(), decoded.decoded.end()));
+    return Payload(RawBytes(decoded.decoded.begin(), decoded.decoded.end()));
   };
 
   ReplyRoute::Capture capture{token, id, std::nullopt};

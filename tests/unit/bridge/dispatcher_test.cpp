@@ -121,7 +121,7 @@ class Dispatch : public testing::Test {
     return outcome;
   }
   std::optional<Outcome> call(const std::string& command, const char* json_text) {
-    return call(command, json::Value::parse(json_text));
+    return call(command, framework::JsonText{json_text});
   }
 
   Recorder recorder_;
@@ -151,31 +151,41 @@ TEST_F(Dispatch, ArgumentFaultsNeverReachTheBody) {
     const char* rejection;
   };
   const Case cases[] = {
-      {"print_escpos_silent", json::Value::parse("{}"),
+      {"print_escpos_silent", framework::JsonText{"{}"},
        "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent missing required key req"},
-      {"print_escpos_silent", json::Value::parse("[1]"),
+      {"print_escpos_silent", framework::JsonText{"[1]"},
        "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent missing required key req"},
-      {"open_cash_drawer", json::Value::parse(R"("req")"),
+      {"open_cash_drawer", framework::JsonText{R"("req")"},
        "invalid args `req` for command `open_cash_drawer`: command open_cash_drawer missing required key req"},
       {"print_escpos_silent", framework::RawBytes{1, 2, 3},
        "invalid args `req` for command `print_escpos_silent`: command print_escpos_silent expected a value for key "
        "req but the IPC call used a bytes payload"},
-      {"print_escpos_silent", json::Value::parse(R"({"req":{"copies":-1}})"),
+      {"print_escpos_silent", framework::JsonText{R"({"req":{"copies":-1}})"},
        "invalid args `req` for command `print_escpos_silent`: invalid value: integer `-1`, expected u8"},
-      {"read_scale_weight", json::Value::parse(R"({"req":{"baudRate":9600.0}})"),
+      {"read_scale_weight", framework::JsonText{R"({"req":{"baudRate":9600.0}})"},
        "invalid args `req` for command `read_scale_weight`: invalid type: floating point `9600.0`, expected u32"},
-      {"open_cash_drawer", json::Value::parse(R"({"req":null})"),
+      {"open_cash_drawer", framework::JsonText{R"({"req":null})"},
        "invalid args `req` for command `open_cash_drawer`: invalid type: null, expected struct CashDrawerRequest"},
-      {"set_autostart_enabled", json::Value::parse(R"({"enabled":"true"})"),
+      {"set_autostart_enabled", framework::JsonText{R"({"enabled":"true"})"},
        "invalid args `enabled` for command `set_autostart_enabled`: invalid type: string \"true\", expected a boolean"},
-      {"set_autostart_enabled", json::Value::parse(R"({"enabled":null})"),
+      {"set_autostart_enabled", framework::JsonText{R"({"enabled":null})"},
        "invalid args `enabled` for command `set_autostart_enabled`: invalid type: null, expected a boolean"},
-      {"set_autostart_enabled", json::Value::parse(R"({"enabled":1})"),
+      {"set_autostart_enabled", framework::JsonText{R"({"enabled":1})"},
        "invalid args `enabled` for command `set_autostart_enabled`: invalid type: integer `1`, expected a boolean"},
-      {"set_autostart_enabled", json::Value::parse(R"({"Enabled":true})"),
+      {"set_autostart_enabled", framework::JsonText{R"({"Enabled":true})"},
        "invalid args `enabled` for command `set_autostart_enabled`: command set_autostart_enabled missing required "
        "key enabled"},
-      {"check_server_health", json::Value::parse(R"({"url":5})"),
+      // Integers beyond 64 bits are out of range like any other, also as a page's JSON.stringify writes 2^64.
+      {"print_escpos_silent", framework::JsonText{R"({"req":{"mode":"tcp","copies":18446744073709551616}})"},
+       "invalid args `req` for command `print_escpos_silent`: invalid value: integer `18446744073709551616`, "
+       "expected u8"},
+      {"print_escpos_silent", framework::JsonText{R"({"req":{"mode":"tcp","printerPort":18446744073709552000}})"},
+       "invalid args `req` for command `print_escpos_silent`: invalid value: integer `18446744073709552000`, "
+       "expected u16"},
+      {"read_scale_weight", framework::JsonText{R"({"req":["COM1",-99999999999999999999,null]})"},
+       "invalid args `req` for command `read_scale_weight`: invalid value: integer `-99999999999999999999`, "
+       "expected u32"},
+      {"check_server_health", framework::JsonText{R"({"url":5})"},
        "invalid args `url` for command `check_server_health`: invalid type: integer `5`, expected a string"},
       {"check_server_health", framework::RawBytes{},
        "invalid args `url` for command `check_server_health`: command check_server_health expected a value for key "
@@ -200,6 +210,11 @@ TEST_F(Dispatch, OutcomesFollowTheResultConvention) {
   auto drawer = call("open_cash_drawer", R"({"req":["tcp",null,null,null]})");
   EXPECT_FALSE(drawer->ok);
   EXPECT_EQ(drawer->body, "No se pudo conectar");
+
+  // The last of equal keys counts, and members nothing reads are passed over whatever they hold.
+  auto last = call("print_escpos_silent", R"({"req":{"mode":"a"},"junk":[[[{"x":[1,{}]}]]],"req":{"mode":"b"}})");
+  EXPECT_TRUE(last->ok);
+  EXPECT_EQ(recorder_.last, "print:b");
 
   auto set = call("set_autostart_enabled", R"({"enabled":true})");
   EXPECT_EQ(set->body, "true");
@@ -235,7 +250,7 @@ TEST_F(Dispatch, HealthChecksRunSideBySideWhileOtherCommandsAreAnswered) {
   auto invoke = [&](const char* url, Settled& s) {
     framework::Invocation inv;
     inv.command = "check_server_health";
-    inv.payload = json::Value{{"url", url}};
+    inv.payload = framework::JsonText{R"({"url":")" + std::string(url) + "\"}"};
     inv.app = &app_;
     inv.reply = s.reply();
     EXPECT_TRUE(dispatch_command(inv, table_, runtime_));
@@ -279,7 +294,7 @@ TEST_F(Dispatch, TheRealHealthCheckRejectsARefusedAddress) {
 }
 
 TEST_F(Dispatch, HugeTicketTextIsDecoded) {
-  json::Value payload{{"req", {{"mode", "tcp"}, {"text", std::string(10 << 20, 'x')}}}};
+  framework::JsonText payload{R"({"req":{"mode":"tcp","text":")" + std::string(10 << 20, 'x') + "\"}}"};
   auto outcome = call("print_escpos_silent", std::move(payload));
   EXPECT_TRUE(outcome->ok);
 }

@@ -12,6 +12,7 @@
 
 #include "framework/application.h"
 #include "framework/builder.h"
+#include "framework/page_call.h"
 #include "manifest/manifest.h"
 #include "support/fake_window.h"
 
@@ -194,7 +195,7 @@ TEST(BuilderRun, AWindowWhoseEngineFailsEndsWith101Once) {
 // The invocation path on a running application with the handler and gate a test gives.
 class InvocationPath : public ::testing::Test {
  protected:
-  Outcome run_one(std::string command, PageArgs args = std::string("{}"),
+  Outcome run_one(std::string command, Payload args = JsonText{"{}"},
                   std::string sender = "ruzudev://localhost/index.html") {
     Outcome outcome;
     system.while_running = [&](FakeWindowSystem& s) {
@@ -296,7 +297,7 @@ TEST_F(InvocationPath, TheGateRunsFirstAndItsRefusalIsTheAnswer) {
     handled.push_back(invocation.command);
     return true;
   });
-  Outcome outcome = run_one("print_escpos_silent", std::string("{}"), "https://evil.example/");
+  Outcome outcome = run_one("print_escpos_silent", JsonText{"{}"}, "https://evil.example/");
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.body, "Command print_escpos_silent not allowed by ACL");
   EXPECT_TRUE(handled.empty());
@@ -307,18 +308,15 @@ TEST_F(InvocationPath, TheGateRunsFirstAndItsRefusalIsTheAnswer) {
 // same arguments from an admitted page get the admission's own answers.
 TEST(InvocationGate, ARefusedCallsArgumentsAreNeverRead) {
   struct Case {
-    PageArgs args;
+    Payload args;
     std::string admitted_answer;
   };
-  const std::string too_large(kMaxArgsBytes + 1, ' ');
+  const std::string prefix = "invalid IPC payload for command `print_escpos_silent`: ";
   const Case cases[] = {
-      {std::string("{"), "invalid IPC payload for command `print_escpos_silent`: the payload is not valid JSON"},
-      {std::string(200, '['),
-       "invalid IPC payload for command `print_escpos_silent`: JSON nested deeper than 128 "
-       "levels"},
-      {too_large,
-       "invalid IPC payload for command `print_escpos_silent`: the JSON payload is larger than 33554432 "
-       "bytes"},
+      {JsonText{"{"}, prefix + "the payload is not valid JSON"},
+      {JsonText{std::string(200, '[')}, prefix + "JSON nested deeper than 128 levels"},
+      {JsonText{std::string(kMaxArgsBytes + 1, ' ')}, prefix + "the JSON payload is larger than 33554432 bytes"},
+      {RawBytes(kMaxArgsBytes + 1), prefix + "the bytes payload is larger than 33554432 bytes"},
   };
   for (const std::string sender : {"https://evil.example/", "ruzudev://localhost/index.html"}) {
     const bool refused = sender == "https://evil.example/";

@@ -40,7 +40,7 @@ TEST(InvokeKey, MatchesOnlyTheWholeKey) {
   EXPECT_FALSE(invoke_key_matches("", "")) << "no key is no key";
 }
 
-TEST(Admission, JsonArgumentsAreParsedOrRefused) {
+TEST(Admission, JsonArgumentsAreCheckedOrRefused) {
   struct Case {
     std::string text;
     std::string message;  // empty when admitted
@@ -58,35 +58,19 @@ TEST(Admission, JsonArgumentsAreParsedOrRefused) {
       {too_deep, "invalid IPC payload for command `cmd`: JSON nested deeper than 128 levels"},
   };
   for (const Case& c : cases) {
-    auto admitted = admit_args("cmd", c.text);
-    EXPECT_EQ(admitted.has_value(), c.message.empty()) << c.text.substr(0, 40);
-    if (!admitted) {
-      EXPECT_EQ(admitted.error(), c.message) << c.text.substr(0, 40);
-    }
+    EXPECT_EQ(admit_payload("cmd", JsonText{c.text}).value_or(""), c.message) << c.text.substr(0, 40);
   }
 }
 
-TEST(Admission, DeliversTheParsedValueAndTheBytesUnchanged) {
-  auto json_admission = admit_args("cmd", std::string(R"({"b":2,"a":1})"));
-  ASSERT_TRUE(json_admission.has_value());
-  EXPECT_EQ(std::get<nlohmann::json>(*json_admission), nlohmann::json::parse(R"({"a":1,"b":2})"));
-
-  const RawBytes bytes{0, 27, 64, 255};
-  auto bytes_admission = admit_args("cmd", bytes);
-  ASSERT_TRUE(bytes_admission.has_value());
-  EXPECT_EQ(std::get<RawBytes>(*bytes_admission), bytes);
-}
-
-TEST(Admission, ArgumentsOverTheLimitAreRefusedBeforeParsing) {
+TEST(Admission, ArgumentsOverTheLimitAreRefusedBeforeTheyAreChecked) {
   std::string text(kMaxArgsBytes + 1, ' ');
   text.front() = '"';
   text.back() = '"';
-  auto admitted = admit_args("cmd", std::move(text));
-  ASSERT_FALSE(admitted.has_value());
-  EXPECT_EQ(admitted.error(), "invalid IPC payload for command `cmd`: the JSON payload is larger than 33554432 bytes");
-
-  EXPECT_FALSE(admit_args("cmd", RawBytes(kMaxArgsBytes + 1)).has_value());
-  EXPECT_TRUE(admit_args("cmd", RawBytes(kMaxArgsBytes)).has_value());
+  EXPECT_EQ(admit_payload("cmd", JsonText{std::move(text)}),
+            "invalid IPC payload for command `cmd`: the JSON payload is larger than 33554432 bytes");
+  EXPECT_EQ(admit_payload("cmd", RawBytes(kMaxArgsBytes + 1)),
+            "invalid IPC payload for command `cmd`: the bytes payload is larger than 33554432 bytes");
+  EXPECT_EQ(admit_payload("cmd", RawBytes(kMaxArgsBytes)), std::nullopt);
 }
 
 TEST(Admission, TheMismatchLineShowsNoKey) {

@@ -16,10 +16,17 @@ struct DecodeCase {
   const char* fault;  // expected fault text, or nullptr when the value decodes
 };
 
+// The row's text read as the dispatcher reads the value under `req`: keeping the request's members.
+inline json::Node read_req(const char* text, json::Wanted members) {
+  auto node = json::read_document(text, members);
+  EXPECT_TRUE(node.has_value()) << text;
+  return node.value_or(json::Node{});
+}
+
 // Decodes the row's value and checks that it decodes, or fails with exactly the row's fault.
 template <class Decode>
-void expect_decoding(const DecodeCase& c, Decode decode) {
-  auto decoded = decode(json::Value::parse(c.req));
+void expect_decoding(const DecodeCase& c, Decode decode, json::Wanted members) {
+  auto decoded = decode(read_req(c.req, members));
   if (c.fault == nullptr) {
     EXPECT_TRUE(decoded.has_value()) << decoded.error();
   } else {

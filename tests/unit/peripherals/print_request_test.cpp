@@ -11,7 +11,9 @@ using json::Value;
 
 class PrintRequestFaults : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(PrintRequestFaults, FirstFaultOnly) { expect_decoding(GetParam(), decode_print_request); }
+TEST_P(PrintRequestFaults, FirstFaultOnly) {
+  expect_decoding(GetParam(), decode_print_request, print_request_members());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PrintRequestFaults,
@@ -31,7 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid type: floating point `2.0`, expected u8"},
         DecodeCase{"CopiesString", R"({"mode":"tcp","copies":"2"})", "invalid type: string \"2\", expected u8"},
         DecodeCase{"CopiesBeyond64Bits", R"({"mode":"tcp","copies":123456789012345678901234567890})",
-                   "invalid type: floating point `1.2345678901234568e+29`, expected u8"},
+                   "invalid value: integer `123456789012345678901234567890`, expected u8"},
+        DecodeCase{"CopiesTwoToThe64", R"({"mode":"tcp","copies":18446744073709551616})",
+                   "invalid value: integer `18446744073709551616`, expected u8"},
+        // 2^64 as a page's JSON.stringify writes it: an integer still, without fraction or exponent.
+        DecodeCase{"CopiesAsAPageWritesTwoToThe64", R"({"mode":"tcp","copies":18446744073709552000})",
+                   "invalid value: integer `18446744073709552000`, expected u8"},
+        DecodeCase{"PortNegativeBeyond64Bits", R"({"mode":"tcp","printerPort":-18446744073709551616})",
+                   "invalid value: integer `-18446744073709551616`, expected u16"},
+        DecodeCase{"CopiesLargestU64", R"({"mode":"tcp","copies":18446744073709551615})",
+                   "invalid value: integer `18446744073709551615`, expected u8"},
+        DecodeCase{"CopiesMinusZero", R"({"mode":"tcp","copies":-0})", nullptr},
+
         DecodeCase{"Port65535", R"({"mode":"tcp","printerPort":65535})", nullptr},
         DecodeCase{"Port65536", R"({"mode":"tcp","printerPort":65536})",
                    "invalid value: integer `65536`, expected u16"},
@@ -65,8 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
     decode_case_name);
 
 TEST(PrintRequest, ArrayFormDecodesLikeTheObject) {
-  auto from_array = decode_print_request(Value::parse(R"(["tcp",null,null,null,"Hola",null,true,2])"));
-  auto from_object = decode_print_request(Value::parse(R"({"mode":"tcp","text":"Hola","openDrawer":true,"copies":2})"));
+  auto from_array =
+      decode_print_request(read_req(R"(["tcp",null,null,null,"Hola",null,true,2])", print_request_members()));
+  auto from_object = decode_print_request(
+      read_req(R"({"mode":"tcp","text":"Hola","openDrawer":true,"copies":2})", print_request_members()));
   ASSERT_TRUE(from_array && from_object);
   for (const auto* r : {&*from_array, &*from_object}) {
     EXPECT_EQ(r->mode, "tcp");
@@ -78,7 +93,8 @@ TEST(PrintRequest, ArrayFormDecodesLikeTheObject) {
 }
 
 TEST(PrintRequest, TextsKeptExactly) {
-  auto r = decode_print_request(Value::parse(R"({"mode":" TCP ","printerIp":"  ","printerName":"","text":"Año\n"})"));
+  auto r = decode_print_request(
+      read_req(R"({"mode":" TCP ","printerIp":"  ","printerName":"","text":"Año\n"})", print_request_members()));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mode, " TCP ");
   EXPECT_EQ(r->printerIp, "  ");
@@ -103,7 +119,7 @@ TEST(CashDrawerRequest, Forms) {
       {R"({"mode":"tcp","copies":-5,"text":1})", nullptr},
   };
   for (const auto& c : cases) {
-    auto r = decode_cash_drawer_request(Value::parse(c.req));
+    auto r = decode_cash_drawer_request(read_req(c.req, cash_drawer_request_members()));
     if (c.fault == nullptr) {
       EXPECT_TRUE(r.has_value()) << c.req << ": " << r.error();
     } else {
@@ -111,7 +127,7 @@ TEST(CashDrawerRequest, Forms) {
       EXPECT_EQ(r.error(), c.fault) << c.req;
     }
   }
-  auto r = decode_cash_drawer_request(Value::parse(R"(["x",null,null,"Caja"])"));
+  auto r = decode_cash_drawer_request(read_req(R"(["x",null,null,"Caja"])", cash_drawer_request_members()));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->printerName, "Caja");
 }

@@ -13,7 +13,9 @@ using json::Value;
 
 class ScaleRequestFaults : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(ScaleRequestFaults, FirstFaultOnly) { expect_decoding(GetParam(), decode_read_scale_request); }
+TEST_P(ScaleRequestFaults, FirstFaultOnly) {
+  expect_decoding(GetParam(), decode_read_scale_request, read_scale_request_members());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScaleRequestFaults,
@@ -58,13 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
     decode_case_name);
 
 TEST(ScaleRequest, MembersKeepTheirTextExactly) {
-  auto object = decode_read_scale_request(Value::parse(R"({"port":" COM3 ","baudRate":115200,"protocol":" mettler"})"));
+  auto object = decode_read_scale_request(
+      read_req(R"({"port":" COM3 ","baudRate":115200,"protocol":" mettler"})", read_scale_request_members()));
   ASSERT_TRUE(object.has_value());
   EXPECT_EQ(object->port, " COM3 ");
   EXPECT_EQ(object->baudRate, 115200u);
   EXPECT_EQ(object->protocol, " mettler");
 
-  auto array = decode_read_scale_request(Value::parse(R"(["COM3",null,null])"));
+  auto array = decode_read_scale_request(read_req(R"(["COM3",null,null])", read_scale_request_members()));
   ASSERT_TRUE(array.has_value());
   EXPECT_EQ(array->port, "COM3");
   EXPECT_FALSE(array->baudRate.has_value());

@@ -184,7 +184,7 @@ struct WindowStateService : ::testing::Test {
     framework::Outcome outcome;
     framework::Invocation invocation;
     invocation.command = command;
-    invocation.payload = std::move(payload);
+    invocation.payload = framework::JsonText{payload.dump()};
     invocation.app = &app;
     invocation.reply = framework::Reply([&](framework::Outcome o) { outcome = std::move(o); });
     EXPECT_TRUE(service.command(invocation)) << command;
