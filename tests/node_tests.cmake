@@ -26,6 +26,6 @@ if(TARGET corvela-up-plus-desktop)
       list(APPEND labels slow)
     endif()
     set_tests_properties(e2e_${name} PROPERTIES LABELS "${labels}" TIMEOUT 300
-      ENVIRONMENT "CORVELA_APP=$<TARGET_FILE:corvela-up-plus-desktop>;CORVELA_BUILD_DIR=${PROJECT_BINARY_DIR};CORVELA_CLOUD_HOST=${CORVELA_CLOUD_HOST}")
+      ENVIRONMENT "CORVELA_APP=$<TARGET_FILE:corvela-up-plus-desktop>;CORVELA_BUILD_DIR=${PROJECT_BINARY_DIR};CORVELA_CLOUD_HOST=${CORVELA_CLOUD_HOST};CORVELA_CMAKE=${CMAKE_COMMAND};CORVELA_CPACK=${CMAKE_CPACK_COMMAND}")
   endforeach()
 endif()
