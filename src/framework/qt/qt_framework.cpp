@@ -20,6 +20,7 @@
 #include "framework/qt/web_engine.h"
 
 // Qt Gui's own setter of the context that every GL context shares with (no public header declares it).
+// NOLINTNEXTLINE(misc-use-internal-linkage): Qt's symbol, declared here, defined in Qt Gui.
 void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace corvela::framework::qt {

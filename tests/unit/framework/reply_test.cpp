@@ -35,7 +35,7 @@ TEST(Reply, SettlesOnceWhenManyThreadsRace) {
 TEST(Reply, CopiesShareTheOneSettlement) {
   std::vector<Outcome> seen;
   Reply first([&](Outcome o) { seen.push_back(std::move(o)); });
-  Reply copy = first;
+  Reply copy = first;  // NOLINT(performance-unnecessary-copy-initialization): the copy is what is tested
   copy.reject("Command x not found");
   first.resolve_json("null");
   ASSERT_EQ(seen.size(), 1u);

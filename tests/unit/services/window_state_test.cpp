@@ -29,7 +29,6 @@ using framework::WindowEvent;
 using test::FakeAppHandle;
 using test::FakeWindow;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using ::testing::Not;
 
 nlohmann::ordered_json record_json(const SavedWindowRecord& r) {

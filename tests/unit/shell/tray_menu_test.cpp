@@ -15,7 +15,6 @@ namespace {
 using framework::CheckItem;
 using framework::MenuEntry;
 using framework::MenuItem;
-using framework::Separator;
 
 struct Shown {
   std::string kind;  // "item", "check" or "separator"
