@@ -9,7 +9,7 @@
 #include "bridge/commands.h"
 #include "fuzz_check.h"
 #include "manifest/access.h"
-#include "null_window.h"
+#include "support/fake_window.h"
 #include "url/url.h"
 
 using namespace corvela;
@@ -30,7 +30,7 @@ std::optional<std::string> ask(std::string_view sender, std::string_view command
   framework::Invocation invocation;
   invocation.command = std::string(command);
   invocation.sender_url = std::string(sender);
-  invocation.window = std::make_shared<fuzz::NullWindow>(std::string(window));
+  invocation.window = std::make_shared<test::FakeWindow>(std::string(window));
   invocation.webview_label = std::string(webview);
   return gate()(invocation);
 }

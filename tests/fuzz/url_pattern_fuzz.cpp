@@ -10,6 +10,15 @@ using namespace corvela;
 
 namespace {
 
+std::string describe(const url::UrlPatternInit& init) {
+  std::string out;
+  for (const auto* part : {&init.protocol, &init.username, &init.password, &init.hostname, &init.port, &init.pathname,
+                           &init.search, &init.hash}) {
+    out += " [" + fuzz::escaped(part->value_or("<none>")) + "]";
+  }
+  return out;
+}
+
 url::UrlPatternInit components(const url::UrlPattern& pattern) {
   return {.protocol = pattern.protocol(),
           .username = pattern.username(),
@@ -49,13 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // An init dictionary drops a protocol's trailing ":", a search's leading "?" and a hash's leading "#",
   // which a component string may hold as text of its own.
-  const url::UrlPatternInit own = components(*pattern);
+  url::UrlPatternInit own = components(*pattern);
   if (own.protocol->ends_with(':') || own.search->starts_with('?') || own.hash->starts_with('#')) return 0;
   const auto rebuilt = url::UrlPattern::create(own, options);
   FUZZ_CHECK(rebuilt.has_value(), "pattern %s: its components %s do not compile: %s", name.c_str(),
              fuzz::escaped(pattern->pathname()).c_str(), rebuilt.error().c_str());
   const url::UrlPatternInit again = components(*rebuilt);
-  FUZZ_CHECK(again == own, "pattern %s: its components compile to others (pathname %s, then %s)", name.c_str(),
-             fuzz::escaped(*own.pathname).c_str(), fuzz::escaped(*again.pathname).c_str());
+  // A port that only canonicalizing turned into the scheme's default ("80 " for http) stays; given as it
+  // now stands, the default port is dropped.
+  if (const auto port = url::default_port(*own.protocol); port && *own.port == std::to_string(*port)) {
+    own.port = "";
+  }
+  FUZZ_CHECK(again == own, "pattern %s: its components%s compile to%s", name.c_str(), describe(own).c_str(),
+             describe(again).c_str());
   return 0;
 }
