@@ -1,6 +1,10 @@
-// The JSON request decoders (print, cash drawer, scale) on any document. A request that decodes is written
-// back as an object and as an array, and both decode to the same request.
+// The JSON reader and the request decoders (print, cash drawer, scale) on any text. The reader accepts
+// exactly the documents nlohmann::json accepts, nested at most 128 deep; a request reads the same alone and
+// as the member `req` of the payload; and a request that decodes is written back as an object and as an
+// array, and both decode to the same request.
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -52,28 +56,63 @@ std::pair<Value, Value> written(const Request& request, std::initializer_list<co
 }
 
 // The text read as the dispatcher reads the value under `req`: keeping the request's members.
+// The deepest nesting of containers in a document nlohmann::json accepts; nothing for any other text.
+std::optional<int> nlohmann_depth(std::string_view text) {
+  struct Depth final : nlohmann::json_sax<Value> {
+    int depth = 0, deepest = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return open(); }
+    bool end_object() override { return --depth, true; }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_array() override { return --depth, true; }
+    bool key(string_t&) override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool open() {
+      deepest = std::max(deepest, ++depth);
+      return true;
+    }
+  } sax;
+  if (!Value::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
+  return sax.deepest;
+}
+
 template <class Request, class Decode>
-void check_round_trip(std::string_view text, Decode decode, json::Wanted wanted,
-                      std::initializer_list<const char*> names) {
-  const std::expected<json::Node, std::string> value = json::read_document(text, wanted);
-  if (!value) {
-    FUZZ_CHECK(!value.error().empty(), "refusal without a reason");
-    return;
-  }
-  (void)json::describe(*value);  // describing never fails, whatever the value
-  const std::expected<Request, std::string> request = decode(*value);
+void check_request(std::string_view text, bool wrappable, Decode decode, json::Wanted wanted,
+                   std::initializer_list<const char*> names) {
+  const auto node = json::read_document(text, wanted);
+  if (!node) return;
+  const std::expected<Request, std::string> request = decode(*node);
+
+  if (!wrappable) return;
+  // As the dispatcher reads it: the member `req` of the payload object.
+  const std::string payload = "{\"other\":[1,{\"req\":0}],\"req\":" + std::string(text) + "}";
+  const auto member = json::read_member(payload, "req", wanted);
+  FUZZ_CHECK(member.has_value() && member->has_value(), "the payload around it does not read: %s",
+             member ? "no member" : member.error().c_str());
+  const std::expected<Request, std::string> taken = decode(**member);
+  FUZZ_CHECK(taken.has_value() == request.has_value(), "alone and as `req` it decodes differently");
   if (!request) {
     FUZZ_CHECK(!request.error().empty(), "refusal without a reason");
+    FUZZ_CHECK(taken.error() == request.error(), "alone it fails with %s, as `req` with %s", request.error().c_str(),
+               taken.error().c_str());
     return;
   }
+  FUZZ_CHECK(fields(*taken) == fields(*request), "alone and as `req` it decodes to other requests");
+
   const auto [array, object] = written(*request, names);
   for (const Value& form : {array, object}) {
-    const std::string form_text = form.dump();
-    const auto form_value = json::read_document(form_text, wanted);
-    FUZZ_CHECK(form_value.has_value(), "%s does not read back", form_text.c_str());
-    const std::expected<Request, std::string> again = decode(*form_value);
-    FUZZ_CHECK(again.has_value(), "%s refused: %s", form_text.c_str(), again.error().c_str());
-    FUZZ_CHECK(fields(*again) == fields(*request), "%s decodes to another request", form_text.c_str());
+    const std::string again_text = form.dump(-1, ' ', false, Value::error_handler_t::strict);
+    const auto again_node = json::read_document(again_text, wanted);
+    FUZZ_CHECK(again_node.has_value(), "%s does not read: %s", again_text.c_str(), again_node.error().c_str());
+    const std::expected<Request, std::string> again = decode(*again_node);
+    FUZZ_CHECK(again.has_value(), "%s refused: %s", again_text.c_str(), again.error().c_str());
+    FUZZ_CHECK(fields(*again) == fields(*request), "%s decodes to another request", again_text.c_str());
   }
 }
 
@@ -81,14 +120,29 @@ void check_round_trip(std::string_view text, Decode decode, json::Wanted wanted,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
-  check_round_trip<peripherals::PrintEscPosRequest>(
-      text, peripherals::decode_print_request, peripherals::print_request_members(),
+  const std::optional<int> depth = nlohmann_depth(text);
+  const bool document = depth && *depth <= json::kDefaultMaxDepth;
+  const std::optional<std::string> fault = json::check_document(text);
+  FUZZ_CHECK(fault.has_value() != document, "%s: nlohmann::json reads it (depth %d), the check says %s",
+             fuzz::escaped(text.substr(0, 200)).c_str(), depth.value_or(-1), fault.value_or("nothing").c_str());
+  const auto whole = json::read_document(text);
+  FUZZ_CHECK(whole.has_value() == document, "%s: the check and the read disagree",
+             fuzz::escaped(text.substr(0, 200)).c_str());
+  if (!document) return 0;
+  (void)json::describe(*whole);
+  // Inside a payload it is one level deeper, a byte order mark may only begin a text, and a NUL ends the
+  // text (as nlohmann::json reads it, so what follows one is never looked at).
+  const bool wrappable =
+      *depth < json::kDefaultMaxDepth && !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos;
+
+  check_request<peripherals::PrintEscPosRequest>(
+      text, wrappable, peripherals::decode_print_request, peripherals::print_request_members(),
       {"mode", "printerIp", "printerPort", "printerName", "text", "rawBase64", "openDrawer", "copies"});
-  check_round_trip<peripherals::CashDrawerRequest>(text, peripherals::decode_cash_drawer_request,
-                                                   peripherals::cash_drawer_request_members(),
-                                                   {"mode", "printerIp", "printerPort", "printerName"});
-  check_round_trip<peripherals::ReadScaleRequest>(text, peripherals::decode_read_scale_request,
-                                                  peripherals::read_scale_request_members(),
-                                                  {"port", "baudRate", "protocol"});
+  check_request<peripherals::CashDrawerRequest>(text, wrappable, peripherals::decode_cash_drawer_request,
+                                                peripherals::cash_drawer_request_members(),
+                                                {"mode", "printerIp", "printerPort", "printerName"});
+  check_request<peripherals::ReadScaleRequest>(text, wrappable, peripherals::decode_read_scale_request,
+                                               peripherals::read_scale_request_members(),
+                                               {"port", "baudRate", "protocol"});
   return 0;
 }
