@@ -19,28 +19,29 @@ constexpr std::array<json::Member<ReadScaleRequest>, 3> kMembers{{
 }};
 constexpr auto kNames = json::member_names(kMembers);
 
-// A double as the shortest JSON number that reads back as the same value, always with a fraction or an
-// exponent ("0.0", "-0.0", "12.5", "1e21"); null for infinities and NaN.
+// A double as a JSON number that reads back as the same value, in one form for every weight: below 10^16
+// the shortest fixed notation, with ".0" for a whole number ("0.0", "-0.0", "12.5", "100000.0"); from 10^16
+// on the shortest exponent form ("1e16", "1.5e21"); null for infinities and NaN.
 std::string encode_json_double(double value) {
   if (!std::isfinite(value)) return "null";
-  std::array<char, 32> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  if (ec != std::errc{}) return "null";  // cannot happen: 32 bytes hold any double
-  std::string text(buffer.data(), end);
-  const std::size_t e = text.find('e');
-  if (e == std::string::npos) {
+  // Fixed notation of the smallest doubles takes some 330 characters.
+  std::array<char, 400> buffer{};
+  if (std::fabs(value) < 1e16) {
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
+    if (ec != std::errc{}) return "null";  // cannot happen: the buffer holds any double below 10^16
+    std::string text(buffer.data(), end);
     if (text.find('.') == std::string::npos) text += ".0";
     return text;
   }
-  // "1e+21" -> "1e21", "1.5e-07" -> "1.5e-7": the shortest exponent.
-  std::string exponent = text.substr(e + 1);
-  std::string sign;
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-    if (exponent[0] == '-') sign = "-";
-    exponent.erase(0, 1);
-  }
+  const auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+  if (ec != std::errc{}) return "null";
+  const std::string text(buffer.data(), end);
+  // "1e+21" -> "1e21": the exponent without its plus sign and leading zeros (it is at least 16).
+  const std::size_t e = text.find('e');
+  std::string exponent = text.substr(e + 2);
   while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
-  return text.substr(0, e + 1) + sign + exponent;
+  return text.substr(0, e + 1) + exponent;
 }
 
 }  // namespace

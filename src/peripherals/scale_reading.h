@@ -35,7 +35,8 @@ json::Wanted read_scale_request_members();
 std::expected<ReadScaleRequest, std::string> decode_read_scale_request(const json::Node& value);
 
 // {"ok":true,"weightKg":1.25,"unit":"kg","stable":true,"raw":"ST,GS,+  1.250kg","error":null}
-// The weight in the shortest form that reads back as the same double ("1.25", "0.0"); null if not finite.
+// The weight reads back as the same double: fixed notation below 10^16 ("1.25", "0.0", "100000.0"), the
+// exponent form from there on ("1e16"); null if not finite.
 std::string encode_scale_reading(const ScaleReading& reading);
 
 }  // namespace corvela::peripherals

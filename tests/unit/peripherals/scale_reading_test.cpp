@@ -100,6 +100,22 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"ShortestRoundTrip",
                    {true, 0.241, "lb", false, "x", std::nullopt},
                    R"({"ok":true,"weightKg":0.241,"unit":"lb","stable":false,"raw":"x","error":null})"},
+        // Whole numbers below 10^16 are always written in fixed notation, 10^5 as much as 120000.
+        EncodeCase{"HundredThousandIsFixed",
+                   {true, 100000.0, "kg", true, "x", std::nullopt},
+                   R"({"ok":true,"weightKg":100000.0,"unit":"kg","stable":true,"raw":"x","error":null})"},
+        EncodeCase{"HundredTwentyThousandIsFixed",
+                   {true, 120000.0, "kg", true, "x", std::nullopt},
+                   R"({"ok":true,"weightKg":120000.0,"unit":"kg","stable":true,"raw":"x","error":null})"},
+        EncodeCase{"LargestBelowTenToTheSixteenIsFixed",
+                   {true, 9999999999999998.0, "kg", true, "x", std::nullopt},
+                   R"({"ok":true,"weightKg":9999999999999998.0,"unit":"kg","stable":true,"raw":"x","error":null})"},
+        EncodeCase{"TenToTheSixteenUsesExponent",
+                   {true, 1e16, "kg", true, "x", std::nullopt},
+                   R"({"ok":true,"weightKg":1e16,"unit":"kg","stable":true,"raw":"x","error":null})"},
+        EncodeCase{"NegativeZero",
+                   {true, -0.0, "kg", true, "x", std::nullopt},
+                   R"({"ok":true,"weightKg":-0.0,"unit":"kg","stable":true,"raw":"x","error":null})"},
         EncodeCase{"LargeUsesExponent",
                    {true, 1e21, "kg", true, "x", std::nullopt},
                    R"({"ok":true,"weightKg":1e21,"unit":"kg","stable":true,"raw":"x","error":null})"},
@@ -116,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScaleReadingJson, WeightReadsBackAsTheSameDouble) {
-  for (double w : {0.001, 0.1 + 0.2, 123456.789, 1.7976931348623157e308, 5e-324}) {
+  for (double w : {0.001, 0.1 + 0.2, 123456.789, 1e5, 1.5e16, 1.7976931348623157e308, 5e-324, -2.5e-7}) {
     const Value v = Value::parse(encode_scale_reading({true, w, "kg", true, "", std::nullopt}));
     EXPECT_EQ(v["weightKg"].get<double>(), w);
   }
