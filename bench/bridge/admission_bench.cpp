@@ -27,8 +27,7 @@ void* counted_new(std::size_t size) {
   *static_cast<std::size_t*>(block) = size;
   const std::size_t now = live_bytes.fetch_add(size) + size;
   std::size_t peak = peak_bytes.load();
-  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
-  }
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {}
   return static_cast<char*>(block) + kHeader;
 }
 

@@ -69,6 +69,7 @@ int run(const StartUp& start_up) {
   std::expected<int, std::string> ran;
   try {
     builder.access_gate(make_access_gate((*built)->access));
+    builder.start_failure_prefix(std::string(kStartFailedMessage));
     ran = start_up.framework(builder, **built);
   } catch (const std::exception& e) {
     ran = std::unexpected(std::string(e.what()));

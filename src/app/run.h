@@ -23,7 +23,8 @@ inline constexpr std::string_view kManifestThreadName = "build-manifest";
 
 inline constexpr std::string_view kThreadFailedMessage = "unable to create thread with 8MiB stack";
 inline constexpr std::string_view kManifestFailedMessage = "failed to create the application manifest: ";
-using framework::kStartFailedMessage;
+// The line a failed start is reported with, followed by the error's description.
+inline constexpr std::string_view kStartFailedMessage = "error al iniciar Corvela Up+ Ruzudev: ";
 
 // Builds the application from the builder and the manifest and runs its event loop: the framework's
 // Builder::run on a window system. Fails with the error's description only before the loop starts.

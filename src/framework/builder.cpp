@@ -28,7 +28,13 @@ Builder& Builder::access_gate(AccessGate gate) {
   return *this;
 }
 
+Builder& Builder::start_failure_prefix(std::string prefix) {
+  registrations_.start_failure_prefix = std::move(prefix);
+  return *this;
+}
+
 std::expected<int, std::string> Builder::run(const manifest::Manifest& manifest, WindowSystem& system) {
+  system.report_start_failures_with(registrations_.start_failure_prefix);
   if (Status started = system.start(manifest); !started) return std::unexpected(started.error());
 
   AppInfo info{manifest.identity.product_name, manifest.identity.version_text, manifest.identity.identifier,

@@ -19,9 +19,6 @@
 
 namespace corvela::framework {
 
-// The line a failed start is reported with, followed by the error's description.
-inline constexpr std::string_view kStartFailedMessage = "error al iniciar Corvela Up+ Ruzudev: ";
-
 // Runs once on the loop's first turn, after window `main` exists. An error stops the start (status 101).
 using SetupHook = std::function<Status(AppHandle& app)>;
 // Sees every window event; a close request is cancelled with event.cancel_close().
@@ -39,6 +36,9 @@ struct Registrations {
   std::vector<WindowEventHandler> window_event_handlers;
   CommandHandler command_handler;
   AccessGate access_gate;
+  // What the window system writes before the description of a failure it must report itself while the
+  // start is under way (the program's own text; empty: the description alone).
+  std::string start_failure_prefix;
 };
 
 class Builder {
@@ -54,6 +54,7 @@ class Builder {
   Builder& on_window_event(WindowEventHandler handler);
   Builder& command_handler(CommandHandler handler);
   Builder& access_gate(AccessGate gate);
+  Builder& start_failure_prefix(std::string prefix);
 
   // Builds the application on `system` (starts the display and engine, sets the services up in order)
   // and runs its event loop. Fails with the error's description only before the loop starts; once it

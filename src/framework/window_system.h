@@ -39,6 +39,10 @@ class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
 
+  // Before start(): the text put before a failure that the window system reports on standard error itself,
+  // because it cannot return it (a fatal toolkit error, an engine that dies while starting).
+  virtual void report_start_failures_with(std::string prefix) { (void)prefix; }
+
   // Opens the display and the event loop, nothing of the web engine yet. Fails with a description when
   // one of them cannot be had; nothing is shown then.
   virtual Status start(const manifest::Manifest& manifest) = 0;

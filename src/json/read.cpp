@@ -512,8 +512,8 @@ std::expected<Node, std::string> read_document(std::string_view text, Wanted wan
   return node;
 }
 
-std::expected<std::optional<Node>, std::string> read_member(std::string_view text, std::string_view key,
-                                                            Wanted wanted, int max_depth) {
+std::expected<std::optional<Node>, std::string> read_member(std::string_view text, std::string_view key, Wanted wanted,
+                                                            int max_depth) {
   Parser parser(text, max_depth, wanted);
   std::optional<Node> found;
   auto root = [&] {

@@ -235,7 +235,9 @@ class FakeWindowSystem final : public framework::WindowSystem {
   framework::WindowHooks hooks;
   std::optional<int> quit_status;
   std::vector<std::string> calls;
+  std::string start_failure_prefix;  // what the application asked failures it reports itself to begin with
 
+  void report_start_failures_with(std::string prefix) override { start_failure_prefix = std::move(prefix); }
   framework::Status start(const manifest::Manifest&) override {
     calls.push_back("start");
     if (start_failure) return std::unexpected(*start_failure);

@@ -30,13 +30,13 @@ namespace {
 // Until the event loop runs, Qt's fatal errors (a platform plugin that cannot start, ...) would end the
 // process with an abort; they end the start with one line and status 101 instead.
 bool loop_started = false;
+std::string start_failure_prefix;
 QtMessageHandler previous_handler = nullptr;
 
 void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg && !loop_started) {
     const QString first = message.section(u'\n', 0, 0).trimmed();
-    std::fprintf(stderr, "%.*s%s\n", static_cast<int>(kStartFailedMessage.size()), kStartFailedMessage.data(),
-                 first.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s%s\n", start_failure_prefix.c_str(), first.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(101);
   }
@@ -72,6 +72,8 @@ QtWindowSystem::QtWindowSystem() { argv_[0] = arg0_.data(); }
 
 QtWindowSystem::~QtWindowSystem() { shutdown(); }
 
+void QtWindowSystem::report_start_failures_with(std::string prefix) { start_failure_prefix = std::move(prefix); }
+
 Status QtWindowSystem::start(const manifest::Manifest& manifest) {
   if (Status display = check_display(); !display) return display;
 
@@ -94,7 +96,7 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
 
 Status QtWindowSystem::start_web_engine(const manifest::Manifest& manifest) {
   if (Status engine = check_web_engine(); !engine) return engine;
-  guard_engine_start(true, std::string(kStartFailedMessage) + "el motor web se detuvo durante el inicio");
+  guard_engine_start(true, start_failure_prefix + "el motor web se detuvo durante el inicio");
   // The context the engine shares its GL resources with; made here since the application was built without.
   share_context_ = std::make_unique<QOpenGLContext>();
   share_context_->setFormat(QSurfaceFormat::defaultFormat());

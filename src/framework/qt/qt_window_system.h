@@ -24,6 +24,7 @@ class QtWindowSystem final : public WindowSystem {
   QtWindowSystem();
   ~QtWindowSystem() override;
 
+  void report_start_failures_with(std::string prefix) override;
   Status start(const manifest::Manifest& manifest) override;
   Status start_web_engine(const manifest::Manifest& manifest) override;
   int exec(std::function<void()> ready) override;

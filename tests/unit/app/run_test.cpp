@@ -102,6 +102,8 @@ TEST(Run, AWindowSystemThatCannotStartEndsWith101AndTheStartMessage) {
   EXPECT_EQ(h.run_with(h.on_fake()), 101);
   EXPECT_EQ(h.stderr_text,
             "error al iniciar Corvela Up+ Ruzudev: no se pudo abrir la pantalla (DISPLAY=\"\", plataforma xcb)\n");
+  // Failures that the window system must report itself begin with the same words.
+  EXPECT_EQ(h.system.start_failure_prefix, "error al iniciar Corvela Up+ Ruzudev: ");
 }
 
 TEST(Run, AServiceThatFailsToSetUpEndsWith101AndTheStartMessage) {

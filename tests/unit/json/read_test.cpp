@@ -14,8 +14,9 @@ namespace corvela::json {
 namespace {
 
 TEST(CheckDocument, RefusesWhatIsNotJson) {
-  for (const char* text : {"1e400", "[-1E+309]", "", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1}x", "\"\xFF\"", "\xEF\xBB", "01", "[1 2]",
-                           "{\"a\" 1}", "{,}", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "-", "1.", ".5", "1e", "+1"}) {
+  for (const char* text : {"1e400",       "[-1E+309]", "",   "{",     "{\"a\":}",  "[1,]", "nul",     "{\"a\":1}x",
+                           "\"\xFF\"",    "\xEF\xBB",  "01", "[1 2]", "{\"a\" 1}", "{,}",  "\"\\x\"", "\"\\ud800\"",
+                           "\"\\udc00\"", "-",         "1.", ".5",    "1e",        "+1"}) {
     const auto refused = check_document(text);
     ASSERT_TRUE(refused.has_value()) << text;
     EXPECT_EQ(*refused, "the payload is not valid JSON") << text;
@@ -39,14 +40,59 @@ TEST(CheckDocument, DeepNestingIsRefusedNotOverflowed) {
 // parser: both accept exactly the same texts.
 TEST(CheckDocument, AcceptsExactlyWhatTheJsonLibraryAccepts) {
   const std::vector<std::string> pieces = {
-      "{",        "}",          "[",         "]",       ":",        ",",           " ",           "\t",
-      "\n",       "\r",         "\f",        "\"a\"",   "\"\"",     "\"\\u00e9\"", "\"\\uD83D\\uDE00\"",
-      "\"\\ud800\"", "\"\\udc00x\"", "\"\\ud800\\u0041\"", "\"\\/\\b\\f\\n\\r\\t\\\"\\\\\"", "\"\\a\"",
-      "\"\\u12\"", "\"\xC3\xA9\"", "\"\xC3\"",  "\"\xE0\x80\x80\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"",
-      "\"\xF0\x9F\x98\x80\"", "\"\x7F\"",  "\"\x01\"", "0",        "-0",          "01",          "1.5",
-      "1.",       ".5",         "1e5",       "1E+5",    "1e-5",     "1e",          "-",           "-a",
-      "18446744073709551616",   "-9223372036854775809", "1e400",   "true",        "false",       "null",
-      "nul",      "tru",        "\xEF\xBB\xBF", "\xEF",   "x",        std::string(1, '\0'),
+      "{",
+      "}",
+      "[",
+      "]",
+      ":",
+      ",",
+      " ",
+      "\t",
+      "\n",
+      "\r",
+      "\f",
+      "\"a\"",
+      "\"\"",
+      "\"\\u00e9\"",
+      "\"\\uD83D\\uDE00\"",
+      "\"\\ud800\"",
+      "\"\\udc00x\"",
+      "\"\\ud800\\u0041\"",
+      "\"\\/\\b\\f\\n\\r\\t\\\"\\\\\"",
+      "\"\\a\"",
+      "\"\\u12\"",
+      "\"\xC3\xA9\"",
+      "\"\xC3\"",
+      "\"\xE0\x80\x80\"",
+      "\"\xED\xA0\x80\"",
+      "\"\xF4\x90\x80\x80\"",
+      "\"\xF0\x9F\x98\x80\"",
+      "\"\x7F\"",
+      "\"\x01\"",
+      "0",
+      "-0",
+      "01",
+      "1.5",
+      "1.",
+      ".5",
+      "1e5",
+      "1E+5",
+      "1e-5",
+      "1e",
+      "-",
+      "-a",
+      "18446744073709551616",
+      "-9223372036854775809",
+      "1e400",
+      "true",
+      "false",
+      "null",
+      "nul",
+      "tru",
+      "\xEF\xBB\xBF",
+      "\xEF",
+      "x",
+      std::string(1, '\0'),
   };
   std::mt19937 random(1234);
   int compared = 0;
@@ -56,7 +102,8 @@ TEST(CheckDocument, AcceptsExactlyWhatTheJsonLibraryAccepts) {
     for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
     const bool ours = !check_document(text).has_value();
     const bool library = nlohmann::json::accept(text);
-    ASSERT_EQ(ours, library) << "text: " << nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    ASSERT_EQ(ours, library) << "text: "
+                             << nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
     ++compared;
   }
   EXPECT_EQ(compared, 60000);
@@ -98,8 +145,8 @@ TEST(ReadDocument, ScalarsAreTheLibrarysValues) {
 }
 
 TEST(ReadDocument, IntegersBeyond64BitsKeepTheirDigits) {
-  for (const char* text : {"18446744073709551616", "18446744073709552000", "-9223372036854775809",
-                           "123456789012345678901234567890"}) {
+  for (const char* text :
+       {"18446744073709551616", "18446744073709552000", "-9223372036854775809", "123456789012345678901234567890"}) {
     const auto node = read_document(text);
     ASSERT_TRUE(node.has_value()) << text;
     EXPECT_EQ(node->kind, Node::Kind::Integer) << text;
