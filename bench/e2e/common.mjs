@@ -13,15 +13,15 @@ export function median(values) {
 
 // A POS server on loopback: every TCP connection is noted (the health check's probe opens one and sends
 // nothing), and /panel is a small static page.
-export async function startPanelServer() {
+export async function startPanelServer(host = '127.0.0.1') {
   const connections = [];
   const server = createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end('<!DOCTYPE html><html><head><title>Panel</title></head><body><h1>Panel</h1></body></html>');
   });
   server.on('connection', () => connections.push(performance.timeOrigin + performance.now()));
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const url = `http://127.0.0.1:${server.address().port}/panel`;
+  await new Promise((resolve) => server.listen(0, host, resolve));
+  const url = `http://${host}:${server.address().port}/panel`;
   return { url, connections, close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }) };
 }
 
