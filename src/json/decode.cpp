@@ -6,7 +6,8 @@ namespace {
 
 std::string integer_text(const Node& value) {
   if (value.beyond_64_bits) return value.text;
-  return (value.negative ? "-" : "") + std::to_string(value.magnitude);
+  std::string text = value.negative ? "-" : "";
+  return text.append(std::to_string(value.magnitude));
 }
 
 }  // namespace
