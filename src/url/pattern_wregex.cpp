@@ -21,21 +21,17 @@ namespace {
 
 struct StepBudgetExceeded {};
 
-// What is left of the budget of the match running on this thread; null outside a match.
-thread_local std::size_t* steps_left = nullptr;
-
-void spend_step() {
-  if (steps_left == nullptr) return;
-  if (*steps_left == 0) throw StepBudgetExceeded{};
-  --*steps_left;
-}
+// The budget of the match running on this thread, for the iterators the engine makes from nothing;
+// null outside a match.
+thread_local std::size_t* current_budget = nullptr;
 
 // The subject iterator handed to std::regex_match, and the engine's measure of effort. Each step
 // of its search does something with an iterator (reads the input, compares a position with the
 // ends, copies one into a group or a repetition record; a lookahead also makes a record per state
 // of the automaton), save for taking one branch of an alternation, and alternations cannot loop
 // on their own. So every operation on an iterator is one step, also in the repeated empty groups
-// that never read the input, and once the budget is spent the match stops.
+// that never read the input, and once the budget is spent the match stops. Each iterator carries
+// the budget; only one made from nothing finds it through the thread (that is slower).
 class BudgetIterator {
  public:
   using iterator_category = std::bidirectional_iterator_tag;
@@ -44,22 +40,23 @@ class BudgetIterator {
   using pointer = const wchar_t*;
   using reference = const wchar_t&;
 
-  BudgetIterator() { spend_step(); }
-  explicit BudgetIterator(const wchar_t* position) : position_(position) {}
-  BudgetIterator(const BudgetIterator& other) : position_(other.position_) { spend_step(); }
+  BudgetIterator() : budget_(current_budget) { spend(); }
+  BudgetIterator(const wchar_t* position, std::size_t* budget) : position_(position), budget_(budget) {}
+  BudgetIterator(const BudgetIterator& other) : position_(other.position_), budget_(other.budget_) { spend(); }
   BudgetIterator& operator=(const BudgetIterator& other) {
-    spend_step();
     position_ = other.position_;
+    if (other.budget_ != nullptr) budget_ = other.budget_;
+    spend();
     return *this;
   }
   ~BudgetIterator() = default;
 
   reference operator*() const {
-    spend_step();
+    spend();
     return *position_;
   }
   BudgetIterator& operator++() {
-    spend_step();
+    spend();
     ++position_;
     return *this;
   }
@@ -69,7 +66,7 @@ class BudgetIterator {
     return old;
   }
   BudgetIterator& operator--() {
-    spend_step();
+    spend();
     --position_;
     return *this;
   }
@@ -79,22 +76,29 @@ class BudgetIterator {
     return old;
   }
   bool operator==(const BudgetIterator& other) const {
-    spend_step();
+    (budget_ != nullptr ? *this : other).spend();
     return position_ == other.position_;
   }
   const wchar_t* base() const { return position_; }
 
  private:
+  void spend() const {
+    if (budget_ == nullptr) return;  // made outside a match
+    if (*budget_ == 0) throw StepBudgetExceeded{};
+    --*budget_;
+  }
+
   const wchar_t* position_ = nullptr;
+  std::size_t* budget_ = nullptr;
 };
 
 // Lends the budget to the iterators for the length of one match.
 class BudgetScope {
  public:
-  explicit BudgetScope(std::size_t& budget) { steps_left = &budget; }
+  explicit BudgetScope(std::size_t& budget) { current_budget = &budget; }
   BudgetScope(const BudgetScope&) = delete;
   BudgetScope& operator=(const BudgetScope&) = delete;
-  ~BudgetScope() { steps_left = nullptr; }
+  ~BudgetScope() { current_budget = nullptr; }
 };
 
 }  // namespace
@@ -129,8 +133,8 @@ bool regex_match(const CompiledRegex& regex, std::u32string_view subject, GroupS
   std::wstring units;
   units.reserve(subject.size());
   for (const char32_t c : subject) units.push_back(to_regex_unit(c));
-  const BudgetIterator first(units.data());
-  const BudgetIterator last(units.data() + units.size());
+  const BudgetIterator first(units.data(), &budget.steps_left);
+  const BudgetIterator last(units.data() + units.size(), &budget.steps_left);
   std::match_results<BudgetIterator> m;
   try {
     const BudgetScope scope(budget.steps_left);
