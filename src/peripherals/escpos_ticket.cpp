@@ -1,5 +1,7 @@
 #include "peripherals/escpos_ticket.h"
 
+#include "text/utf8.h"
+
 namespace corvela::peripherals {
 
 namespace {
@@ -27,29 +29,6 @@ constexpr std::array<char, 64> make_fold_table() {
 
 constexpr std::array<char, 64> kFold = make_fold_table();
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte does not begin one.
-std::size_t sequence_length(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  const std::size_t left = s.size() - i;
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && is_continuation(at(1)) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3 || !is_continuation(at(1)) || !is_continuation(at(2))) return 0;
-    if (b0 == 0xE0 && at(1) < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && at(1) > 0x9F) return 0;  // surrogates
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4 || !is_continuation(at(1)) || !is_continuation(at(2)) || !is_continuation(at(3))) return 0;
-    if (b0 == 0xF0 && at(1) < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && at(1) > 0x8F) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void append_sanitized_ticket_text(std::string_view text, std::vector<std::uint8_t>& out) {
@@ -63,14 +42,17 @@ void append_sanitized_ticket_text(std::string_view text, std::vector<std::uint8_
       ++i;
       continue;
     }
-    const std::size_t len = sequence_length(text, i);
-    if (len == 2 && b == 0xC3) {
-      // U+00C0..U+00FF: 0xC3 followed by 0x80..0xBF.
-      out.push_back(static_cast<std::uint8_t>(kFold[static_cast<unsigned char>(text[i + 1]) - 0x80]));
+    const text::Utf8Sequence sequence = text::decode_utf8(text, i);
+    if (!sequence.valid) {
+      // Not UTF-8: each byte folds to one space (the bytes after the first are continuation bytes,
+      // none of which starts a character).
+      out.insert(out.end(), sequence.length, static_cast<std::uint8_t>(' '));
+    } else if (sequence.code_point >= 0xC0 && sequence.code_point <= 0xFF) {
+      out.push_back(static_cast<std::uint8_t>(kFold[sequence.code_point - 0xC0]));
     } else {
       out.push_back(static_cast<std::uint8_t>(' '));
     }
-    i += len == 0 ? 1 : len;
+    i += sequence.length;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "peripherals/scale_frame.h"
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace corvela::peripherals {
 

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <optional>
 
-#include <unicode/utf8.h>
-
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace corvela::peripherals {
 
@@ -85,18 +84,14 @@ std::optional<double> parse_decimal(std::string_view text) {
 std::string normalize_scale_number(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(s, i, length, c);
-    if (c == ',') {
+  for (std::size_t i = 0; i < text.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(text, i);
+    if (sequence.code_point == U',') {
       out += '.';
-    } else if (c < 0 || !text::is_white_space(static_cast<char32_t>(c))) {
-      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    } else if (!sequence.valid || !text::is_white_space(sequence.code_point)) {
+      out.append(text.substr(i, sequence.length));
     }
+    i += sequence.length;
   }
   return out;
 }

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "manifest/manifest.h"
-#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace corvela::services {
 

@@ -1,9 +1,7 @@
 #pragma once
-// Unicode text helpers shared by the commands: White_Space trimming, full upper-casing and
-// turning received bytes into valid UTF-8. All texts are UTF-8.
+// Unicode text helpers shared by the commands: White_Space trimming, full upper-casing and UTF-16
+// conversions. All texts are UTF-8 (text/utf8.h decodes it).
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,11 +18,6 @@ std::string_view trim_white_space(std::string_view text);
 // The text upper-cased by the Unicode rules with no language-specific tailoring (so "ß" becomes "SS" and
 // "i" becomes "I" whatever the machine's locale). Invalid UTF-8 sequences come back as U+FFFD.
 std::string to_upper(std::string_view text);
-
-// The bytes as UTF-8 text, each invalid sequence (each maximal ill-formed subpart) replaced by U+FFFD;
-// valid input comes back unchanged.
-std::string utf8_lossy(std::span<const std::uint8_t> bytes);
-std::string utf8_lossy(std::string_view bytes);
 
 // UTF-8 to UTF-16 and back, each invalid sequence (or unpaired surrogate) replaced by U+FFFD.
 std::u16string utf16_from_utf8(std::string_view text);

@@ -2,14 +2,13 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
-#include <unicode/utf8.h>
 #include <unicode/utypes.h>
 
 #include <cstddef>
 #include <vector>
 
+#include "text/utf8.h"
 #include "url/percent_encode.h"
-#include "url/utf8.h"
 
 namespace corvela::url {
 namespace {
@@ -54,22 +53,15 @@ const IdnaMappingUpdate* idna_mapping_update(char32_t c) {
 std::string with_newer_idna_mappings(std::string_view domain) {
   std::string out;
   out.reserve(domain.size());
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(domain.data());
-  const auto length = static_cast<std::int32_t>(domain.size());
-  for (std::int32_t i = 0; i < length;) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    const IdnaMappingUpdate* update = c < 0 ? nullptr : idna_mapping_update(static_cast<char32_t>(c));
+  for (std::size_t i = 0; i < domain.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(domain, i);
+    const IdnaMappingUpdate* update = sequence.valid ? idna_mapping_update(sequence.code_point) : nullptr;
     if (update == nullptr) {
-      out.append(domain.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+      out.append(domain.substr(i, sequence.length));
     } else if (update->mapped_first != 0) {
-      const auto mapped = static_cast<UChar32>(update->mapped_first + (static_cast<char32_t>(c) - update->first));
-      char buffer[U8_MAX_LENGTH];
-      std::int32_t written = 0;
-      U8_APPEND_UNSAFE(buffer, written, mapped);
-      out.append(buffer, static_cast<std::size_t>(written));
+      text::append_utf8(out, update->mapped_first + (sequence.code_point - update->first));
     }
+    i += sequence.length;
   }
   return out;
 }
@@ -125,11 +117,12 @@ bool has_rtl_label(std::string_view labels) {
   const int32_t length = uidna_nameToUnicodeUTF8(idna, labels.data(), static_cast<int32_t>(labels.size()),
                                                  unicode.data(), static_cast<int32_t>(unicode.size()), &info, &status);
   if (U_FAILURE(status)) return false;
-  for (int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(unicode.data(), i, length, c);
-    if (c < 0) continue;
-    const UCharDirection direction = u_charDirection(c);
+  const std::string_view decoded(unicode.data(), static_cast<std::size_t>(length));
+  for (std::size_t i = 0; i < decoded.size();) {
+    const text::Utf8Sequence sequence = text::decode_utf8(decoded, i);
+    i += sequence.length;
+    if (!sequence.valid) continue;
+    const UCharDirection direction = u_charDirection(static_cast<UChar32>(sequence.code_point));
     if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER) {
       return true;
     }
@@ -270,7 +263,7 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (input.empty()) return std::nullopt;
 
   std::string domain = input.find('%') == std::string_view::npos ? std::string(input) : percent_decode(input);
-  if (!is_valid_utf8(domain)) domain = to_valid_utf8(domain);
+  if (!text::is_valid_utf8(domain)) domain = text::utf8_lossy(domain);
   auto ascii_domain = domain_to_ascii(domain);
   if (!ascii_domain) return std::nullopt;
   if (ends_in_a_number(*ascii_domain)) {

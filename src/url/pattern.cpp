@@ -1,8 +1,8 @@
 #include "url/pattern.h"
 
+#include "text/utf8.h"
 #include "url/pattern_component.h"
 #include "url/pattern_init.h"
-#include "url/pattern_text.h"
 
 namespace corvela::url {
 
@@ -16,9 +16,9 @@ using pattern::Component;
 
 pattern::EncodingCallback encoding(pattern::Canonical (*canonicalize)(std::string_view)) {
   return [canonicalize](std::u32string_view text) -> std::expected<std::u32string, std::string> {
-    auto canonical = canonicalize(pattern::to_utf8(text));
+    auto canonical = canonicalize(text::to_utf8(text));
     if (!canonical) return std::unexpected(canonical.error());
-    return pattern::to_code_points(*canonical);
+    return text::to_code_points(*canonical);
   };
 }
 

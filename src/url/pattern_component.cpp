@@ -1,5 +1,6 @@
 #include "url/pattern_component.h"
 
+#include "text/utf8.h"
 #include "url/pattern_regexp.h"
 #include "url/pattern_text.h"
 #include "url/pattern_wregex.h"
@@ -51,7 +52,7 @@ std::wstring component_expression(const std::vector<Part>& parts, const PatternO
     } else {
       auto translated = translate_regexp(part.value, context);
       if (!translated) {
-        error = "la expresión regular \"(" + to_utf8(part.value) + ")\" no es válida: hay " + translated.error();
+        error = "la expresión regular \"(" + text::to_utf8(part.value) + ")\" no es válida: hay " + translated.error();
         return {};
       }
       value = std::move(*translated);
@@ -94,8 +95,8 @@ bool try_simple(const std::vector<Part>& parts, const PatternOptions& options, C
     tail += part.suffix;
   }
   component.kind = wildcard == nullptr ? Component::Kind::Literal : Component::Kind::Glob;
-  component.head = to_utf8(head);
-  component.tail = to_utf8(tail);
+  component.head = text::to_utf8(head);
+  component.tail = text::to_utf8(tail);
   component.head_cf = simple_case_fold(head);
   component.tail_cf = simple_case_fold(tail);
   if (wildcard != nullptr) {
@@ -109,14 +110,14 @@ bool try_simple(const std::vector<Part>& parts, const PatternOptions& options, C
 
 std::expected<Component, std::string> compile_component(std::string_view input, const EncodingCallback& encode,
                                                         const PatternOptions& options) {
-  auto parts = parse_pattern_string(to_code_points(input), options, encode);
+  auto parts = parse_pattern_string(text::to_code_points(input), options, encode);
   if (!parts) return std::unexpected(parts.error());
   Component component;
   component.ignore_case = options.ignore_case;
-  component.pattern_string = to_utf8(generate_pattern_string(*parts, options));
+  component.pattern_string = text::to_utf8(generate_pattern_string(*parts, options));
   std::size_t named_in_regexps = 0;
   for (const Part& part : *parts) {
-    if (part.type != PartType::FixedText) component.group_names.push_back(to_utf8(part.name));
+    if (part.type != PartType::FixedText) component.group_names.push_back(text::to_utf8(part.name));
     if (part.type == PartType::Regexp) {
       component.has_regexp_groups = true;
       named_in_regexps += count_named_groups(part.value);
@@ -167,7 +168,7 @@ bool Component::run(std::string_view input, Groups* groups, RegexBudget& budget)
     return true;
   }
 
-  const std::u32string text = to_code_points(input);
+  const std::u32string text = text::to_code_points(input);
   const std::u32string folded = ignore_case ? simple_case_fold(text) : std::u32string();
   const std::u32string& subject = ignore_case ? folded : text;
   if (kind == Kind::Literal) return subject == head_cf;
@@ -182,7 +183,8 @@ bool Component::run(std::string_view input, Groups* groups, RegexBudget& budget)
                (delimiter != 0 && middle.find(simple_case_fold(delimiter)) != std::u32string_view::npos)) {
       return false;
     }
-    if (groups != nullptr) groups->emplace_back(to_utf8(std::u32string_view(text).substr(head_cf.size(), length)));
+    if (groups != nullptr)
+      groups->emplace_back(text::to_utf8(std::u32string_view(text).substr(head_cf.size(), length)));
     return true;
   }
 
@@ -195,7 +197,7 @@ bool Component::run(std::string_view input, Groups* groups, RegexBudget& budget)
       groups->emplace_back(std::nullopt);
       continue;
     }
-    groups->emplace_back(to_utf8(std::u32string_view(text).substr(span->first, span->second - span->first)));
+    groups->emplace_back(text::to_utf8(std::u32string_view(text).substr(span->first, span->second - span->first)));
   }
   return true;
 }

@@ -2,10 +2,10 @@
 // (https://urlpattern.spec.whatwg.org/#constructor-string-parsing): splits "https://*.example.com/*"
 // into protocol, hostname, pathname, ... without compiling them (only the protocol is compiled, to
 // learn whether it can match a special scheme).
+#include "text/utf8.h"
 #include "url/pattern.h"
 #include "url/pattern_component.h"
 #include "url/pattern_init.h"
-#include "url/pattern_text.h"
 #include "url/pattern_tokenizer.h"
 
 namespace corvela::url {
@@ -18,9 +18,9 @@ enum class ParserState { Init, Protocol, Authority, Username, Password, Hostname
 
 pattern::EncodingCallback protocol_encoding() {
   return [](std::u32string_view text) -> std::expected<std::u32string, std::string> {
-    auto canonical = pattern::canonicalize_protocol(pattern::to_utf8(text));
+    auto canonical = pattern::canonicalize_protocol(text::to_utf8(text));
     if (!canonical) return std::unexpected(canonical.error());
-    return pattern::to_code_points(*canonical);
+    return text::to_code_points(*canonical);
   };
 }
 
@@ -241,7 +241,7 @@ class ConstructorStringParser {
   std::string make_component_string() const {
     const std::size_t start = safe_token(component_start_).index;
     const std::size_t end = tokens_[token_index_].index;
-    return pattern::to_utf8(input_.substr(start, end - start));
+    return text::to_utf8(input_.substr(start, end - start));
   }
 
   std::expected<void, std::string> compute_protocol_matches_special_scheme() {
@@ -269,7 +269,7 @@ class ConstructorStringParser {
 std::expected<UrlPatternInit, std::string> parse_constructor_string(std::string_view input,
                                                                     std::optional<std::string_view> base_url) {
   if (input.size() > pattern::kMaxPatternText) return std::unexpected("patrón de URL no válido: es demasiado largo");
-  const std::u32string code_points = pattern::to_code_points(input);
+  const std::u32string code_points = text::to_code_points(input);
   auto init = ConstructorStringParser(code_points).run();
   if (!init) return std::unexpected("patrón de URL no válido: " + init.error());
   if (!base_url && !init->protocol) {

@@ -1,7 +1,7 @@
 #include "url/pattern_init.h"
 
+#include "text/utf8.h"
 #include "url/pattern_parser.h"
-#include "url/pattern_text.h"
 #include "url/percent_encode.h"
 #include "url/url.h"
 
@@ -19,7 +19,9 @@ Url dummy_url() {
   return dummy;
 }
 
-std::string escape_pattern_text(std::string_view text) { return to_utf8(escape_pattern_string(to_code_points(text))); }
+std::string escape_pattern_text(std::string_view text) {
+  return text::to_utf8(escape_pattern_string(text::to_code_points(text)));
+}
 
 // A value taken from the base URL: already canonical; escaped when it becomes pattern text.
 std::string from_base(std::string_view value, InitType type) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "text/utf8.h"
 #include "url/pattern_text.h"
 #include "url/pattern_tokenizer.h"
 
@@ -156,7 +157,7 @@ class PatternParser {
       for (const char c : std::to_string(next_numeric_name_++)) part.name.push_back(static_cast<char32_t>(c));
     }
     if (!names_.insert(part.name).second) {
-      message_ = "el nombre de grupo \"" + to_utf8(part.name) + "\" está repetido";
+      message_ = "el nombre de grupo \"" + text::to_utf8(part.name) + "\" está repetido";
       return false;
     }
     if (!encode(prefix, part.prefix) || !encode(suffix, part.suffix)) return false;

@@ -1,6 +1,6 @@
 // Code point helpers for the URL pattern matcher. The WHATWG URL Pattern Standard
 // (https://urlpattern.spec.whatwg.org/) works on code points, so patterns are held as UTF-32 inside
-// the matcher; everything at its edges is UTF-8.
+// the matcher; everything at its edges is UTF-8, decoded and encoded by text/utf8.h.
 #pragma once
 
 #include <string>
@@ -8,14 +8,7 @@
 
 namespace corvela::url::pattern {
 
-inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 inline constexpr char32_t kMaxCodePoint = 0x10FFFF;
-
-// UTF-8 to code points; each invalid sequence reads as one U+FFFD, as browsers read bad bytes.
-std::u32string to_code_points(std::string_view utf8);
-// Code points to UTF-8; surrogates and values past U+10FFFF are written as U+FFFD.
-std::string to_utf8(std::u32string_view code_points);
-void append_utf8(std::string& out, char32_t c);
 
 // Whether `c` may start (first) or continue a group name: ID_Start / ID_Continue, "$", "_",
 // ZWNJ and ZWJ.

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <regex>
 
-#include "url/pattern_text.h"
+#include "text/utf8.h"
 
 namespace corvela::url::pattern {
 
@@ -107,7 +107,7 @@ wchar_t to_regex_unit(char32_t c) {
   if constexpr (sizeof(wchar_t) < 4) {
     // 16-bit wchar_t (Windows): code points past the BMP all stand for U+FFFD, in the pattern and
     // in the input alike.
-    if (c > 0xFFFF) return static_cast<wchar_t>(kReplacementCharacter);
+    if (c > 0xFFFF) return static_cast<wchar_t>(text::kReplacementCharacter);
   }
   return static_cast<wchar_t>(c);
 }

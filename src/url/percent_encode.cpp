@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "url/utf8.h"
+#include "text/utf8.h"
 
 namespace corvela::url {
 namespace {
@@ -78,10 +78,10 @@ bool in_encode_set(unsigned char c, EncodeSet set) { return kTables.in_set[stati
 
 void append_percent_encoded(std::string& out, std::string_view input, EncodeSet set) {
   const auto& table = kTables.in_set[static_cast<std::size_t>(set)];
-  if (is_valid_utf8(input)) {
+  if (text::is_valid_utf8(input)) {
     append_encoded_valid(out, input, table);
   } else {
-    append_encoded_valid(out, to_valid_utf8(input), table);
+    append_encoded_valid(out, text::utf8_lossy(input), table);
   }
 }
 

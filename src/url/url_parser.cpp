@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/utf8.h"
 #include "url/host.h"
 #include "url/percent_encode.h"
 #include "url/url.h"
-#include "url/utf8.h"
 
 namespace corvela::url {
 namespace {
@@ -100,8 +100,8 @@ std::string_view prepare_input(std::string_view input, bool trim, std::string& s
     }
     input = storage;
   }
-  if (has_non_ascii && !is_valid_utf8(input)) {
-    storage = to_valid_utf8(input);
+  if (has_non_ascii && !text::is_valid_utf8(input)) {
+    storage = text::utf8_lossy(input);
     input = storage;
   }
   return input;

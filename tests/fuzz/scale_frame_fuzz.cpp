@@ -5,7 +5,7 @@
 
 #include "fuzz_check.h"
 #include "peripherals/scale_frame.h"
-#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 using namespace corvela;
 

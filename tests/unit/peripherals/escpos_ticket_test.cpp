@@ -49,6 +49,10 @@ TEST(TicketFolding, BytesThatAreNotUtf8BecomeSpaces) {
   EXPECT_EQ(folded("\xFF\xFE"), "  ");
   EXPECT_EQ(folded("\xC0\xAF"), "  ");       // overlong slash
   EXPECT_EQ(folded("\xED\xA0\x80"), "   ");  // surrogate
+  // A broken sequence of several bytes is still one space per byte.
+  EXPECT_EQ(folded("\xE2\x82x"), "  x");
+  EXPECT_EQ(folded("\xF0\x9F\x98"), "   ");
+  EXPECT_EQ(folded("\xF0\x9F\x98\x80\xF0\x9F"), "   ");  // an emoji, then two bytes of another
 }
 
 TEST(TextTicket, Frame) {

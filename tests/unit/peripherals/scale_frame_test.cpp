@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "text/unicode_text.h"
+#include "text/utf8.h"
 
 namespace corvela::peripherals {
 namespace {

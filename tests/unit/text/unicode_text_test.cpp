@@ -1,4 +1,5 @@
 #include "text/unicode_text.h"
+#include "text/utf8.h"
 
 #include <string>
 #include <string_view>

@@ -9,7 +9,6 @@
 #include "url/host.h"
 #include "url/percent_encode.h"
 #include "url/url.h"
-#include "url/utf8.h"
 
 namespace corvela::url {
 namespace {
@@ -150,43 +149,7 @@ TEST(UrlHugeInput, LongIpv6LiteralFails) {
   EXPECT_FALSE(parse("http://[" + repeat(":", kHuge) + "]/"));
 }
 
-// --- Invalid UTF-8 reads as U+FFFD, one per maximal invalid subsequence. ------------------------
-
-struct Utf8Case {
-  const char* name;
-  std::string input;
-  std::string expected;
-};
-
-void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
-
-class InvalidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
-
-TEST_P(InvalidUtf8, ReplacedLikeTheEncodingStandard) {
-  EXPECT_EQ(to_valid_utf8(GetParam().input), GetParam().expected);
-  EXPECT_EQ(is_valid_utf8(GetParam().input), GetParam().input == GetParam().expected);
-}
-
-const std::string kFffd = "\xEF\xBF\xBD";
-
-INSTANTIATE_TEST_SUITE_P(Sequences, InvalidUtf8,
-                         ::testing::Values(Utf8Case{"Ascii", "abc", "abc"},
-                                           Utf8Case{"ValidMultibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                                                    "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-                                           Utf8Case{"LoneContinuation",
-                                                    "a\x80"
-                                                    "b",
-                                                    "a" + kFffd + "b"},
-                                           Utf8Case{"InvalidLeadBytes", "\xC0\xC1\xF5\xFF",
-                                                    kFffd + kFffd + kFffd + kFffd},
-                                           Utf8Case{"OverlongSlash", "\xC0\xAF", kFffd + kFffd},
-                                           Utf8Case{"OverlongThreeByte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
-                                           Utf8Case{"Surrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-                                           Utf8Case{"AboveMaximum", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-                                           Utf8Case{"TruncatedAtEnd", "a\xF0\x9F\x98", "a" + kFffd},
-                                           Utf8Case{"TruncatedBeforeAscii", "\xE2\x82z", kFffd + "z"},
-                                           Utf8Case{"TruncatedBeforeLead", "\xE2\xC3\xA9", kFffd + "\xC3\xA9"}),
-                         [](const ::testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+// --- Invalid UTF-8 in URLs reads as U+FFFD (tests/unit/text/utf8_test.cpp has the decoder) ---------
 
 TEST(UrlInvalidUtf8, ComponentsCarryEncodedReplacementCharacter) {
   const auto url = parse("https://example.com/\xFF?\xC3#\xED\xA0\x80");
