@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include "framework/qt/window_widget.h"
 
@@ -45,7 +46,12 @@ Status WindowAdapter::set_focus() {
 
 Status WindowAdapter::maximize() {
   if (!window_) return std::unexpected(kWindowGone);
+  if (window_->isMaximized()) return {};
+  const QRect before = window_->frameGeometry();
   window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  // Done once the window manager has given it the maximized frame (with none, nothing moves).
+  window_->settle(
+      [w = window_.data(), before] { return w->isMaximized() && (w->frameGeometry() != before || !w->framed()); });
   return {};
 }
 
@@ -58,7 +64,12 @@ Status WindowAdapter::set_fullscreen(bool on) {
   if (!window_) return std::unexpected(kWindowGone);
   // The state alone: a hidden window stays hidden, a shown one is not raised or focused.
   Qt::WindowStates state = window_->windowState();
+  if (state.testFlag(Qt::WindowFullScreen) == on) return {};
+  const QRect before = window_->frameGeometry();
   window_->setWindowState(on ? (state | Qt::WindowFullScreen) : (state & ~Qt::WindowFullScreen));
+  window_->settle([w = window_.data(), before, on] {
+    return w->isFullScreen() == on && (w->frameGeometry() != before || !w->framed());
+  });
   return {};
 }
 
@@ -98,8 +109,11 @@ Result<Size> WindowAdapter::inner_size() {
 Status WindowAdapter::set_inner_size(Size size) {
   if (!window_) return std::unexpected(kWindowGone);
   const qreal ratio = window_->devicePixelRatioF();
-  window_->resize(static_cast<int>(std::lround(size.width / ratio)),
-                  static_cast<int>(std::lround(size.height / ratio)));
+  const QSize wanted(static_cast<int>(std::lround(size.width / ratio)),
+                     static_cast<int>(std::lround(size.height / ratio)));
+  window_->resize(wanted);
+  // The size the window got (the minimum size may have bounded it) once the window manager has answered.
+  window_->settle([w = window_.data(), wanted = window_->size()] { return w->size() == wanted; });
   return {};
 }
 
@@ -111,7 +125,15 @@ Result<Position> WindowAdapter::outer_position() {
 Status WindowAdapter::set_outer_position(Position position) {
   if (!window_) return std::unexpected(kWindowGone);
   const qreal ratio = window_->devicePixelRatioF();
-  window_->move(static_cast<int>(std::lround(position.x / ratio)), static_cast<int>(std::lround(position.y / ratio)));
+  const QPoint outer(static_cast<int>(std::lround(position.x / ratio)),
+                     static_cast<int>(std::lround(position.y / ratio)));
+  // The position is the frame's. A window just shown may not be framed yet, and a move then would place
+  // its inner area there: the frame is waited for first (a window manager frames a window before it maps
+  // it, so once it shows, its frame is known), and the inner area placed inside it.
+  window_->settle([] { return true; });
+  const QMargins frame = window_->windowHandle() != nullptr ? window_->windowHandle()->frameMargins() : QMargins();
+  window_->setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window_->size()));
+  window_->settle([w = window_.data(), outer] { return w->frameGeometry().topLeft() == outer; });
   return {};
 }
 

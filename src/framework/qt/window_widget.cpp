@@ -24,6 +24,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "framework/qt/bridge_endpoint.h"
 #include "framework/qt/scheme_handler.h"
@@ -192,10 +193,62 @@ bool ZoomGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WindowWidget::deliver(Invocation invocation, ReadArgs read_args) {
+  // In their order: while a wait for the window manager runs, and until what came during it has gone.
+  if (settling_ > 0 || !held_.empty()) {
+    held_.emplace_back(std::move(invocation), std::move(read_args));
+    return;
+  }
+  hand_over(std::move(invocation), std::move(read_args));
+}
+
+void WindowWidget::hand_over(Invocation invocation, ReadArgs read_args) {
   invocation.window = face_.lock();
   invocation.sender_url = view_->page()->url().toString(QUrl::FullyEncoded).toStdString();
   invocation.webview_label = label_;
   if (hooks_.invoke) hooks_.invoke(std::move(invocation), std::move(read_args));
+}
+
+void WindowWidget::deliver_held() {
+  // One at a time: a call handed over here may wait for the window manager in its turn.
+  while (settling_ == 0 && !held_.empty()) {
+    auto [invocation, read_args] = std::move(held_.front());
+    held_.pop_front();
+    hand_over(std::move(invocation), std::move(read_args));
+  }
+}
+
+bool WindowWidget::framed() const {
+  const QWindow* native = windowHandle();
+  return native != nullptr && !native->frameMargins().isNull();
+}
+
+void WindowWidget::settle(const std::function<bool()>& reached) {
+  // The window manager answers within milliseconds; the cap is for one that never does.
+  constexpr qint64 kStillMs = 100;
+  constexpr int kLongestMs = 1000;
+  if (!isVisible()) return;
+  const QDeadlineTimer deadline(kLongestMs);
+  since_change_.start();
+  const auto done = [&] {
+    const QWindow* native = windowHandle();
+    const bool shown = native != nullptr && native->isExposed();
+    return deadline.hasExpired() || (shown && reached() && since_change_.elapsed() >= kStillMs);
+  };
+  ++settling_;
+  QEventLoop loop;
+  QTimer tick;
+  connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  tick.start(10);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  --settling_;
+  if (settling_ == 0 && !held_.empty()) QTimer::singleShot(0, this, [this] { deliver_held(); });
+}
+
+void WindowWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) since_change_.start();
 }
 
 void WindowWidget::report(WindowEvent& event) {
@@ -218,6 +271,7 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
 
 void WindowWidget::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  since_change_.start();
   WindowEvent moved;
   moved.kind = WindowEvent::Kind::Moved;
   moved.position = physical(frameGeometry().topLeft(), devicePixelRatioF());
@@ -226,6 +280,7 @@ void WindowWidget::moveEvent(QMoveEvent* event) {
 
 void WindowWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  since_change_.start();
   WindowEvent resized;
   resized.kind = WindowEvent::Kind::Resized;
   resized.size = physical(event->size(), devicePixelRatioF());

@@ -1,10 +1,13 @@
 #pragma once
 // The Qt widget of a window: a top-level QWidget holding one web view and its bridge.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "framework/window.h"
@@ -37,14 +40,25 @@ class WindowWidget final : public QWidget {
   void drain_page();
   // Closes the reply route: replies settled from now on are dropped.
   void close_route();
+  // Lets the window manager answer the geometry and state requests made so far: handles the window
+  // system's events (user input waits, and so do page calls) until `reached` holds and the window has
+  // kept still for a moment, or a second has passed. The moves and resizes of those answers so reach the
+  // event hooks while the caller is still at work: a restore sees its own events as its own, and a later
+  // request finds the frame already in place. Nothing to wait for while the window is hidden.
+  void settle(const std::function<bool()>& reached);
+  // Whether the window manager has put a frame around the window (never, with no window manager).
+  bool framed() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void deliver(Invocation invocation, ReadArgs read_args);
+  void hand_over(Invocation invocation, ReadArgs read_args);
+  void deliver_held();
   void report(WindowEvent& event);
 
   std::string label_;
@@ -54,6 +68,9 @@ class WindowWidget final : public QWidget {
   BridgeEndpoint* endpoint_ = nullptr;
   WindowHooks hooks_;
   std::weak_ptr<WindowAdapter> face_;
+  QElapsedTimer since_change_;  // since the last move, resize or state change
+  int settling_ = 0;
+  std::deque<std::pair<Invocation, ReadArgs>> held_;  // page calls that came while settling
 };
 
 // Keeps Ctrl+wheel and pinch gestures from zooming the pages of windows whose zoom hot keys are off.
