@@ -3,13 +3,13 @@
 #include <exception>
 #include <utility>
 
+#include "bridge/messages.h"
+
 namespace corvela::bridge {
 
 namespace {
 
 using framework::Invocation;
-
-constexpr const char* kNotAWindow = "the calling webview is not the webview of a window";
 
 void settle(const framework::Reply& reply, const HandlerResult& result) {
   if (result) {
@@ -30,7 +30,7 @@ std::expected<Argument, std::string> take_argument(const Invocation& invocation,
 std::expected<Supplied, std::string> supply(const Invocation& invocation, const HostCommand& row) {
   Supplied supplied{invocation.window.get(), invocation.app};
   if (row.supplies == Supplies::CallingWindow && supplied.window == nullptr) {
-    return std::unexpected(std::string(kNotAWindow));
+    return std::unexpected(std::string(messages::kNotAWindow));
   }
   return supplied;
 }
@@ -63,7 +63,7 @@ void run_as_task(const Invocation& invocation, const HostCommand& row, framework
   } catch (const std::exception& e) {
     reply.reject(row.failed ? row.failed(e.what()) : std::string(e.what()));
   } catch (...) {
-    reply.reject(row.failed ? row.failed("fallo desconocido") : std::string("fallo desconocido"));
+    reply.reject(row.failed ? row.failed(messages::kUnknownFailure) : std::string(messages::kUnknownFailure));
   }
 }
 

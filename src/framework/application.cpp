@@ -5,12 +5,11 @@
 #include <exception>
 #include <utility>
 
+#include "framework/messages.h"
 #include "framework/page_call.h"
 #include "json/decode.h"
 
 namespace corvela::framework {
-
-std::string command_not_found(std::string_view command) { return "Command " + std::string(command) + " not found"; }
 
 namespace {
 
@@ -146,7 +145,7 @@ void Application::invoke(Invocation invocation, const ReadArgs& read_args) {
   try {
     if (loop_ended_) {
       // Calls still queued when the loop ended find the services' exit work done; nothing may run now.
-      reply.reject("command " + command + " refused: the application is exiting");
+      reply.reject(messages::exiting(command));
       return;
     }
     if (registrations_.access_gate) {
@@ -169,9 +168,9 @@ void Application::invoke(Invocation invocation, const ReadArgs& read_args) {
     reply.reject(command_not_found(command));
   } catch (const std::exception& e) {
     // A handler must not take the event loop down; the page learns what went wrong.
-    reply.reject("command " + command + " failed: " + e.what());
+    reply.reject(messages::command_failed(command, e.what()));
   } catch (...) {
-    reply.reject("command " + command + " failed");
+    reply.reject(messages::command_failed(command, ""));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/app_handle.h"
 #include "framework/builder.h"
 #include "framework/invocation.h"
+#include "framework/messages.h"
 #include "framework/window_system.h"
 
 namespace corvela::framework {
@@ -31,9 +32,6 @@ struct AppInfo {
 //   "ruzudev:app|identifier"         the application identifier
 //   "ruzudev:app|framework_version"  the version of Qt that the window system runs on
 inline constexpr std::string_view kFrameworkCommandPrefix = "ruzudev:";
-
-// The rejection text of a name that no handler takes.
-std::string command_not_found(std::string_view command);
 
 class Application final : public AppHandle {
  public:

@@ -7,12 +7,10 @@
 #include <string_view>
 
 #include "framework/invocation.h"
+#include "framework/messages.h"
 #include "json/read.h"
 
 namespace corvela::framework {
-
-// "invalid args `{key}` for command `{command}`: {inner}"
-std::string invalid_args(std::string_view key, std::string_view command, std::string_view inner);
 
 // The value under `key`, read from the payload keeping what `wanted` names of it (json/read.h), or the inner
 // text of the fault: "command {} missing required key {}" when the payload is not an object or lacks the

@@ -33,18 +33,14 @@ bool invoke_key_matches(std::string_view expected, std::string_view received) {
   return diff == 0;
 }
 
-std::string invalid_payload(std::string_view command, std::string_view why) {
-  return "invalid IPC payload for command `" + std::string(command) + "`: " + std::string(why);
-}
-
 std::optional<std::string> admit_payload(std::string_view command, const Payload& payload) {
   if (const auto* bytes = std::get_if<RawBytes>(&payload)) {
     if (bytes->size() <= kMaxArgsBytes) return std::nullopt;
-    return invalid_payload(command, "the bytes payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
+    return invalid_payload(command, messages::bytes_too_large(kMaxArgsBytes));
   }
   const std::string& text = std::get<JsonText>(payload).text;
   if (text.size() > kMaxArgsBytes) {
-    return invalid_payload(command, "the JSON payload is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
+    return invalid_payload(command, messages::json_too_large(kMaxArgsBytes));
   }
   if (auto refused = json::check_document(text, kMaxArgsDepth)) return invalid_payload(command, *refused);
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "framework/invocation.h"
+#include "framework/messages.h"
 
 namespace corvela::framework {
 
@@ -27,9 +28,6 @@ inline constexpr std::string_view kKeyMismatchLine =
 std::string make_invoke_key();
 // Compares in time that does not depend on where the keys differ.
 bool invoke_key_matches(std::string_view expected, std::string_view received);
-
-// "invalid IPC payload for command `{command}`: {why}"
-std::string invalid_payload(std::string_view command, std::string_view why);
 
 // Nothing when the handlers may have the arguments; else the rejection text: arguments too large, or JSON
 // text that is not one document or is nested too deep. Keeps nothing of the text.

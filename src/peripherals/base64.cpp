@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "peripherals/messages.h"
+
 namespace corvela::peripherals {
 
 namespace {
@@ -30,8 +32,8 @@ std::string describe_byte(std::uint8_t byte) {
 
 std::string invalid_character(std::string_view text, std::size_t position) {
   const auto byte = static_cast<std::uint8_t>(text[position]);
-  if (byte == '=') return "relleno '=' fuera de lugar en la posición " + std::to_string(position);
-  return "carácter no válido " + describe_byte(byte) + " en la posición " + std::to_string(position);
+  if (byte == '=') return messages::misplaced_padding(position);
+  return messages::invalid_base64_character(describe_byte(byte), position);
 }
 
 std::uint8_t value_at(std::string_view text, std::size_t i) { return kSymbolValue[static_cast<std::uint8_t>(text[i])]; }
@@ -78,11 +80,10 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   }
   // A quantum needs two symbols before any padding.
   if (symbols < 2 && symbols < tail) {
-    return std::unexpected("relleno '=' fuera de lugar en la posición " + std::to_string(start + symbols));
+    return std::unexpected(messages::misplaced_padding(start + symbols));
   }
   if (tail != 4) {
-    return std::unexpected("longitud " + std::to_string(length) + " no es múltiplo de 4" +
-                           (symbols == tail ? " (falta el relleno '=')" : ""));
+    return std::unexpected(messages::length_not_multiple_of_4(length, symbols == tail));
   }
 
   std::uint32_t v = 0;
@@ -90,8 +91,7 @@ std::expected<std::vector<std::uint8_t>, std::string> decode_base64(std::string_
   const std::size_t bytes = symbols - 1;  // 2 symbols give 1 byte, 3 give 2, 4 give 3
   const std::uint32_t unused = bytes == 1 ? 0xFFFF : bytes == 2 ? 0xFF : 0;
   if ((v & unused) != 0) {
-    return std::unexpected("bits sobrantes distintos de cero en el último carácter, posición " +
-                           std::to_string(start + symbols - 1));
+    return std::unexpected(messages::nonzero_trailing_bits(start + symbols - 1));
   }
   o[0] = static_cast<std::uint8_t>(v >> 16);
   o[1] = static_cast<std::uint8_t>(v >> 8);

@@ -4,6 +4,7 @@
 
 #include "peripherals/base64.h"
 #include "peripherals/escpos_ticket.h"
+#include "peripherals/messages.h"
 #include "peripherals/spooler_transport.h"
 #include "peripherals/tcp_transport.h"
 #include "text/unicode_text.h"
@@ -45,7 +46,7 @@ std::expected<PrintResult, std::string> print_escpos_silent(PrintEscPosRequest r
   const std::string_view raw = req.rawBase64 ? text::trim_white_space(*req.rawBase64) : std::string_view();
   if (!raw.empty()) {
     auto decoded = decode_base64(raw);
-    if (!decoded) return std::unexpected("Base64 ESC/POS inválido: " + decoded.error());
+    if (!decoded) return std::unexpected(std::string(messages::kBadBase64) + decoded.error());
     payload = std::move(*decoded);
   } else {
     payload = build_text_ticket(req.text.value_or(std::string()), req.openDrawer.value_or(false));
@@ -59,11 +60,11 @@ std::expected<PrintResult, std::string> print_escpos_silent(PrintEscPosRequest r
   for (unsigned copy = 0; copy < copies; ++copy) {
     if (tcp) {
       if (auto sent = transports.tcp(target.ip, target.port, payload); !sent) return std::unexpected(sent.error());
-      detail = "Impreso por TCP " + address_text(target);
+      detail = messages::printed_by_tcp(address_text(target));
     } else {
       auto printer = transports.spooler(req.printerName, payload);
       if (!printer) return std::unexpected(printer.error());
-      detail = "Impreso silenciosamente en " + *printer;
+      detail = messages::printed_silently(*printer);
     }
   }
   return PrintResult{true, static_cast<std::uint64_t>(copies) * payload.size(), std::move(req.mode), std::move(detail)};
@@ -75,11 +76,11 @@ std::expected<PrintResult, std::string> open_cash_drawer(CashDrawerRequest req, 
   if (is_tcp(req.mode)) {
     const TcpTarget target = tcp_target(req.printerIp, req.printerPort);
     if (auto sent = transports.tcp(target.ip, target.port, pulse); !sent) return std::unexpected(sent.error());
-    detail = "Pulso RJ-11 enviado a " + address_text(target);
+    detail = messages::drawer_pulse_sent(address_text(target));
   } else {
     auto printer = transports.spooler(req.printerName, pulse);
     if (!printer) return std::unexpected(printer.error());
-    detail = "Pulso RJ-11 enviado a " + *printer;
+    detail = messages::drawer_pulse_sent(*printer);
   }
   return PrintResult{true, pulse.size(), std::move(req.mode), std::move(detail)};
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "peripherals/messages.h"
 #include "peripherals/spooler_transport.h"
 #include "text/unicode_text.h"
 
@@ -17,8 +18,7 @@ std::expected<std::vector<std::string>, std::string> list_system_printers(platfo
   if (!spooler.enum_printers(flags, level, nullptr, 0, &needed, &returned)) {
     const std::uint32_t error = spooler.last_error();
     if (error != platform::kErrorInsufficientBuffer && needed != 0) {
-      return std::unexpected("No se pudo consultar el tamaño de lista de impresoras Windows (Win32 error " +
-                             std::to_string(error) + ").");
+      return std::unexpected(messages::cannot_size_printer_list(error));
     }
   }
   if (needed == 0) return std::vector<std::string>{};
@@ -28,8 +28,7 @@ std::expected<std::vector<std::string>, std::string> list_system_printers(platfo
   const auto size = static_cast<std::uint32_t>(records.size() * record);
   returned = 0;
   if (!spooler.enum_printers(flags, level, reinterpret_cast<std::byte*>(records.data()), size, &needed, &returned)) {
-    return std::unexpected("No se pudieron enumerar las impresoras de Windows (Win32 error " +
-                           std::to_string(spooler.last_error()) + ").");
+    return std::unexpected(messages::cannot_list_printers(spooler.last_error()));
   }
 
   std::set<std::string> names;  // std::string orders by bytes (char_traits compares as unsigned char)

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "peripherals/messages.h"
 #include "peripherals/scale_frame.h"
 #include "text/unicode_text.h"
 #include "text/utf8.h"
@@ -50,8 +51,7 @@ std::expected<ScaleReading, std::string> read_scale_weight(const ReadScaleReques
 
   auto opened = ports.open(name, platform::SerialSettings{baud, kScaleReadTimeout});
   if (!opened) {
-    return std::unexpected("No se pudo abrir el puerto " + request.port + " a " + std::to_string(baud) +
-                           " bps: " + opened.error().description);
+    return std::unexpected(messages::cannot_open_scale_port(request.port, baud, opened.error().description));
   }
   platform::SerialPort& port = **opened;
 
@@ -72,7 +72,7 @@ std::expected<ScaleReading, std::string> read_scale_weight(const ReadScaleReques
         if (collected.empty()) continue;
         break;
       }
-      return std::unexpected("Error leyendo báscula en " + request.port + ": " + n.error().description);
+      return std::unexpected(messages::scale_read_failed(request.port, n.error().description));
     }
     if (*n == 0) continue;
     const std::span<const std::uint8_t> got(chunk.data(), std::min(*n, chunk.size()));

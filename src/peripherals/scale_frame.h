@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "peripherals/messages.h"
 #include "peripherals/scale_reading.h"
 
 namespace corvela::peripherals {
 
-inline constexpr std::string_view kScaleNoReply = "Sin respuesta de la báscula.";
-inline constexpr std::string_view kScaleNoNumber = "Trama de báscula sin valor numérico.";
-inline constexpr std::string_view kScaleNoDigits = "Trama de báscula sin dígitos válidos.";
-inline constexpr std::string_view kScaleBadNumber = "Valor numérico inválido de báscula.";
+using messages::kScaleBadNumber;
+using messages::kScaleNoDigits;
+using messages::kScaleNoNumber;
+using messages::kScaleNoReply;
 
 // Never fails: a reply without a usable weight is a reading with `ok` false and one of the texts above.
 // The text is UTF-8 (the command has already replaced invalid bytes with U+FFFD).

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "json/decode.h"
+#include "peripherals/messages.h"
 
 namespace corvela::peripherals {
 
@@ -52,7 +53,7 @@ std::string encode_serial_port_list(const std::vector<SerialPortEntry>& entries)
 
 std::expected<std::vector<SerialPortEntry>, std::string> list_serial_ports(platform::SerialPorts& ports) {
   auto listed = ports.list();
-  if (!listed) return std::unexpected("No se pudieron enumerar los puertos Serial/USB: " + listed.error().description);
+  if (!listed) return std::unexpected(messages::cannot_list_serial_ports(listed.error().description));
   std::vector<SerialPortEntry> entries;
   entries.reserve(listed->size());
   for (const auto& port : *listed) entries.push_back(to_serial_port_entry(port));

@@ -3,33 +3,28 @@
 #include <algorithm>
 #include <limits>
 
+#include "peripherals/messages.h"
 #include "text/unicode_text.h"
 
 namespace corvela::peripherals {
 
 namespace {
 
-std::string win32_error(std::uint32_t error) { return "(Win32 error " + std::to_string(error) + ")"; }
-
-std::string quoted(const std::string& name) { return "'" + name + "'"; }
-
 std::expected<std::string, std::string> default_printer_name(platform::Spooler& spooler) {
   std::uint32_t size = 0;
   const bool sized = spooler.get_default_printer(nullptr, &size);
   const std::uint32_t sizing_error = sized ? 0 : spooler.last_error();
-  if (sized && size == 0)
-    return std::unexpected(std::string("No hay impresora predeterminada configurada en Windows."));
+  if (sized && size == 0) return std::unexpected(std::string(messages::kNoDefaultPrinter));
   if ((!sized && sizing_error != platform::kErrorInsufficientBuffer) || size == 0) {
-    return std::unexpected("No hay impresora predeterminada configurada en Windows " + win32_error(sizing_error) + ".");
+    return std::unexpected(messages::no_default_printer(sizing_error));
   }
   std::u16string buffer(size, u'\0');
   if (!spooler.get_default_printer(buffer.data(), &size)) {
-    return std::unexpected("No se pudo obtener la impresora predeterminada de Windows " +
-                           win32_error(spooler.last_error()) + ".");
+    return std::unexpected(messages::cannot_get_default_printer(spooler.last_error()));
   }
   const std::u16string_view returned(buffer.data(), std::min<std::size_t>(buffer.find(u'\0'), buffer.size()));
   const std::string name(text::trim_white_space(from_spooler_text(returned)));
-  if (name.empty()) return std::unexpected(std::string("La impresora predeterminada de Windows está vacía."));
+  if (name.empty()) return std::unexpected(std::string(messages::kEmptyDefaultPrinter));
   return name;
 }
 
@@ -45,13 +40,12 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
   std::u16string datatype(u"RAW");
   const platform::DocInfo1 info{document.c_str(), nullptr, datatype.c_str()};
   if (spooler.start_doc_printer(handle, 1, &info) == 0) {
-    return std::unexpected("StartDocPrinterW falló para " + quoted(name) + " " + win32_error(spooler.last_error()) +
-                           ".");
+    return std::unexpected(messages::start_doc_failed(name, spooler.last_error()));
   }
   if (!spooler.start_page_printer(handle)) {
     const std::uint32_t error = spooler.last_error();
     spooler.end_doc_printer(handle);
-    return std::unexpected("StartPagePrinter falló para " + quoted(name) + " " + win32_error(error) + ".");
+    return std::unexpected(messages::start_page_failed(name, error));
   }
 
   const std::uint64_t total = bytes.size();
@@ -64,13 +58,11 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
     if (!spooler.write_printer(handle, bytes.data() + written, count, &accepted)) {
       const std::uint32_t error = spooler.last_error();
       end_job(spooler, handle);
-      return std::unexpected("WritePrinter falló para " + quoted(name) + " tras " + std::to_string(written) +
-                             " bytes " + win32_error(error) + ".");
+      return std::unexpected(messages::write_failed(name, written, error));
     }
     if (accepted == 0) {
       end_job(spooler, handle);
-      return std::unexpected("WritePrinter no pudo escribir más bytes en " + quoted(name) + " tras " +
-                             std::to_string(written) + " de " + std::to_string(total) + " bytes.");
+      return std::unexpected(messages::write_stalled(name, written, total));
     }
     written += accepted;
   }
@@ -78,8 +70,7 @@ std::expected<void, std::string> print_job(platform::Spooler& spooler, platform:
   const bool page_ended = spooler.end_page_printer(handle);
   const bool document_ended = spooler.end_doc_printer(handle);
   if (!page_ended || !document_ended) {
-    return std::unexpected("Error cerrando trabajo de impresión en " + quoted(name) + " " +
-                           win32_error(spooler.last_error()) + ".");
+    return std::unexpected(messages::end_job_failed(name, spooler.last_error()));
   }
   return {};
 }
@@ -99,8 +90,7 @@ std::expected<std::string, std::string> print_raw_spooler(const std::optional<st
   const std::u16string wide_name = to_spooler_text(name);
   platform::PrinterHandle handle = nullptr;
   if (!spooler.open_printer(wide_name.c_str(), &handle) || handle == nullptr) {
-    return std::unexpected("No se pudo abrir la impresora " + quoted(name) + " en Windows " +
-                           win32_error(spooler.last_error()) + ".");
+    return std::unexpected(messages::cannot_open_printer(name, spooler.last_error()));
   }
   auto printed = print_job(spooler, handle, name, bytes);
   spooler.close_printer(handle);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "server/messages.h"
 #include "server/server_url.h"
 
 namespace corvela::server {
@@ -13,7 +14,7 @@ std::expected<HealthResult, std::string> check_server_health(std::string_view ur
 }
 
 std::string check_failed(std::string_view description) {
-  return "Error verificando conectividad con el servidor: " + std::string(description);
+  return std::string(messages::kCheckFailed) + std::string(description);
 }
 
 }  // namespace corvela::server

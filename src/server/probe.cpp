@@ -2,12 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/messages.h"
+
 namespace corvela::server {
 namespace {
-
-constexpr std::string_view kCannotResolve = "No se pudo resolver ";
-constexpr std::string_view kNoAddresses = "Sin direcciones IP disponibles para ";
-constexpr std::string_view kBudgetSpent = "Tiempo de espera agotado al conectar con el servidor.";
 
 // Whole milliseconds, rounded down.
 std::uint64_t whole_milliseconds(std::chrono::nanoseconds elapsed) {
@@ -39,8 +37,8 @@ HealthResult probe_server(const std::string& host, std::uint16_t port, const Pro
   const std::string target = host + ":" + std::to_string(port);
   // The lookup itself is not bounded by the budget: it takes as long as the system resolver takes.
   auto addresses = net.resolve(target);
-  if (!addresses) return failed(std::string(kCannotResolve) + target + ": " + addresses.error());
-  if (addresses->empty()) return failed(std::string(kNoAddresses) + target);
+  if (!addresses) return failed(std::string(messages::kCannotResolve) + target + ": " + addresses.error());
+  if (addresses->empty()) return failed(std::string(messages::kNoAddresses) + target);
 
   std::string last_error;
   for (const platform::SocketAddress& address : *addresses) {
@@ -54,7 +52,7 @@ HealthResult probe_server(const std::string& host, std::uint16_t port, const Pro
     }
     last_error = std::move(connection.error());
   }
-  return failed(last_error.empty() ? std::string(kBudgetSpent) : std::move(last_error));
+  return failed(last_error.empty() ? std::string(messages::kBudgetSpent) : std::move(last_error));
 }
 
 std::string encode_health_result(const HealthResult& result) {

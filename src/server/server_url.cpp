@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "server/messages.h"
 #include "text/unicode_text.h"
 #include "url/ipv4.h"
 #include "url/ipv6.h"
@@ -11,15 +12,6 @@
 
 namespace corvela::server {
 namespace {
-
-// The five refusals; "{}" is where the offending text goes.
-constexpr std::string_view kEmptyUrl = "La URL del servidor no puede estar vacía.";
-constexpr std::string_view kInvalidUrl = "URL del servidor inválida: '{}'";
-constexpr std::string_view kNoHost = "La URL '{}' no incluye un host válido.";
-constexpr std::string_view kPlainHttpNotLocal =
-    "Por seguridad, HTTP sin cifrar solo está permitido para localhost o red LAN privada (no '{}'). Usa HTTPS.";
-constexpr std::string_view kSchemeNotAllowed =
-    "Protocolo no permitido ('{}://'). Solo se permite https:// o http:// en LAN local.";
 
 constexpr std::uint16_t kHttpsPort = 443;
 constexpr std::uint16_t kHttpPort = 80;
@@ -80,20 +72,20 @@ bool is_local_host(std::string_view host) {
 
 std::expected<ValidatedServer, std::string> validate_server_url(std::string_view input) {
   const std::string_view trimmed = text::trim_white_space(input);
-  if (trimmed.empty()) return std::unexpected(std::string(kEmptyUrl));
+  if (trimmed.empty()) return std::unexpected(std::string(messages::kEmptyUrl));
 
   const std::optional<url::Url> parsed = url::parse(trimmed);
-  if (!parsed) return std::unexpected(fill(kInvalidUrl, trimmed));
+  if (!parsed) return std::unexpected(fill(messages::kInvalidUrl, trimmed));
   // Before the scheme: "mailto:x" or "localhost:8080" are reported as lacking a host, whatever their scheme.
-  if (!parsed->host || parsed->host->empty()) return std::unexpected(fill(kNoHost, trimmed));
+  if (!parsed->host || parsed->host->empty()) return std::unexpected(fill(messages::kNoHost, trimmed));
 
   const std::string& host = *parsed->host;
   if (parsed->scheme == "https") return ValidatedServer{host, parsed->port.value_or(kHttpsPort)};
   if (parsed->scheme == "http") {
-    if (!is_local_host(host)) return std::unexpected(fill(kPlainHttpNotLocal, host));
+    if (!is_local_host(host)) return std::unexpected(fill(messages::kPlainHttpNotLocal, host));
     return ValidatedServer{host, parsed->port.value_or(kHttpPort)};
   }
-  return std::unexpected(fill(kSchemeNotAllowed, parsed->scheme));
+  return std::unexpected(fill(messages::kSchemeNotAllowed, parsed->scheme));
 }
 
 }  // namespace corvela::server

@@ -5,6 +5,7 @@
 
 #include "manifest/manifest.h"
 #include "platform/command_line.h"
+#include "services/messages.h"
 #include "services/page_scripts.h"
 
 namespace corvela::services {
@@ -82,7 +83,8 @@ platform::RegistryResult<bool> run_value_in(StartupRegistry& registry, RegistryH
   if (value->type != platform::kRegSz && value->type != platform::kRegExpandSz) {
     return std::unexpected(platform::RegistryError{
         platform::kRegistryInvalidData,
-        "el valor \"" + name + "\" de la clave Run no es texto (tipo " + std::to_string(value->type) + ")"});
+        std::string(messages::kRunValueNotTextBefore) + name + std::string(messages::kRunValueNotTextMiddle) +
+            std::to_string(value->type) + std::string(messages::kRunValueNotTextAfter)});
   }
   return true;
 }
@@ -119,7 +121,7 @@ bool answer_command(const std::shared_ptr<Autostart>& autostart, framework::Invo
   if (name != kEnableCommand && name != kDisableCommand && name != kIsEnabledCommand) return false;
   const framework::Reply& reply = invocation.reply;
   if (!autostart->is_enabled) {
-    reply.reject("el servicio de inicio automático no está preparado");
+    reply.reject(std::string(messages::kAutostartNotReady));
     return true;
   }
   if (name == kIsEnabledCommand) {
@@ -147,11 +149,11 @@ std::expected<std::string, std::string> build_run_command_line(std::string_view 
   std::string_view path = app_path;
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
   if (path.empty() || path.find('"') != std::string_view::npos || path.find('\0') != std::string_view::npos) {
-    return std::unexpected(std::string("app_path must be nonempty and contain no embedded quotes or NUL characters"));
+    return std::unexpected(std::string(messages::kBadAppPath));
   }
   for (const std::string& arg : arguments) {
     if (arg.find('\0') != std::string::npos) {
-      return std::unexpected(std::string("startup arguments cannot contain NUL characters"));
+      return std::unexpected(std::string(messages::kNulInArguments));
     }
   }
   std::string line = "\"";

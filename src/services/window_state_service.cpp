@@ -10,6 +10,7 @@
 #include "json/decode.h"
 #include "platform/app_data.h"
 #include "services/command_args.h"
+#include "services/messages.h"
 #include "services/page_scripts.h"
 
 namespace corvela::services {
@@ -171,7 +172,9 @@ std::expected<void, std::string> apply_record(Window& window, const SavedWindowR
   return {};
 }
 
-std::string invalid_flags(std::uint32_t flags) { return "Invalid state flags bits: " + std::to_string(flags); }
+std::string invalid_flags(std::uint32_t flags) {
+  return std::string(messages::kInvalidStateFlags) + std::to_string(flags);
+}
 
 // The flags argument of a page command: absent means every part; bits past the six are refused.
 std::expected<SavedStateMask, std::string> take_flags(const framework::Invocation& invocation,
@@ -186,7 +189,7 @@ std::expected<SavedStateMask, std::string> take_flags(const framework::Invocatio
 // The answer of one of the three commands as JSON text, or its message.
 std::expected<std::string, std::string> run_command(WindowStateStore& store, framework::Invocation& invocation) {
   if (invocation.command == kFileNameCommand) return json::quote(store.settings.file_name);
-  if (invocation.app == nullptr) return std::unexpected(std::string("the command came without its application"));
+  if (invocation.app == nullptr) return std::unexpected(std::string(messages::kNoApplication));
   std::expected<void, std::string> done;
   if (invocation.command == kRestoreCommand) {
     constexpr std::string_view command = "restore_state";
@@ -195,7 +198,7 @@ std::expected<std::string, std::string> run_command(WindowStateStore& store, fra
     auto flags = take_flags(invocation, command);
     if (!flags) return std::unexpected(flags.error());
     std::shared_ptr<Window> window = invocation.app->window(*label);
-    if (!window) return std::unexpected("Couldn't find window with label: " + *label);
+    if (!window) return std::unexpected(std::string(messages::kNoWindowWithLabel) + *label);
     done = restore_window(store, *window, *flags);
   } else {
     auto flags = take_flags(invocation, "save_window_state");

@@ -1,21 +1,22 @@
 #include "shell/window_commands.h"
 
 #include "shell/app_quit_flag.h"
+#include "shell/messages.h"
 
 namespace corvela::shell {
 
 std::expected<bool, std::string> hide_to_tray(framework::Window& window) {
   if (auto hidden = window.hide(); !hidden)
-    return std::unexpected("No se pudo minimizar a la bandeja del sistema: " + hidden.error());
+    return std::unexpected(std::string(messages::kHideToTrayFailed) + hidden.error());
   return true;
 }
 
 std::expected<bool, std::string> toggle_fullscreen(framework::Window& window) {
   const auto current = window.is_fullscreen();
-  if (!current) return std::unexpected("No se pudo leer el estado de pantalla completa: " + current.error());
+  if (!current) return std::unexpected(std::string(messages::kFullscreenReadFailed) + current.error());
   const bool wanted = !*current;
   if (auto set = window.set_fullscreen(wanted); !set)
-    return std::unexpected("No se pudo cambiar el modo pantalla completa: " + set.error());
+    return std::unexpected(std::string(messages::kFullscreenSetFailed) + set.error());
   return wanted;
 }
 

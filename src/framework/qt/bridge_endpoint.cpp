@@ -71,7 +71,7 @@ QVariant BridgeEndpoint::invoke(const QString& key, const QString& token, double
                         data]() -> std::expected<Payload, std::string> {
     if (!bytes) return Payload(JsonText{data.toStdString()});
     auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return std::unexpected(invalid_payload(command, "the bytes are not Base64"));
+    if (!decoded) return std::unexpected(invalid_payload(command, messages::kNotBase64));
     return Payload(RawBytes(decoded.decoded.begin(), decoded.decoded.end()));
   };
 
