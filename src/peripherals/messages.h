@@ -28,7 +28,9 @@ inline std::string send_failed_prefix(std::string_view address) {
 inline constexpr std::string_view kWholeBufferNotWritten = "failed to write whole buffer";
 
 // The spooler; `printer` is the printer's name, Win32 errors in plain decimal.
-inline std::string win32_error(std::uint32_t error) { return text::join({"(Win32 error ", std::to_string(error), ")"}); }
+inline std::string win32_error(std::uint32_t error) {
+  return text::join({"(Win32 error ", std::to_string(error), ")"});
+}
 inline constexpr std::string_view kNoDefaultPrinter = "No hay impresora predeterminada configurada en Windows.";
 inline std::string no_default_printer(std::uint32_t error) {
   return text::join({"No hay impresora predeterminada configurada en Windows ", win32_error(error), "."});
@@ -47,12 +49,12 @@ inline std::string start_page_failed(std::string_view printer, std::uint32_t err
   return text::join({"StartPagePrinter falló para '", printer, "' ", win32_error(error), "."});
 }
 inline std::string write_failed(std::string_view printer, std::uint64_t written, std::uint32_t error) {
-  return text::join({"WritePrinter falló para '", printer, "' tras ", std::to_string(written), " bytes ",
-                     win32_error(error), "."});
+  return text::join(
+      {"WritePrinter falló para '", printer, "' tras ", std::to_string(written), " bytes ", win32_error(error), "."});
 }
 inline std::string write_stalled(std::string_view printer, std::uint64_t written, std::uint64_t total) {
-  return text::join({"WritePrinter no pudo escribir más bytes en '", printer, "' tras ", std::to_string(written), " de ",
-                     std::to_string(total), " bytes."});
+  return text::join({"WritePrinter no pudo escribir más bytes en '", printer, "' tras ", std::to_string(written),
+                     " de ", std::to_string(total), " bytes."});
 }
 inline std::string end_job_failed(std::string_view printer, std::uint32_t error) {
   return text::join({"Error cerrando trabajo de impresión en '", printer, "' ", win32_error(error), "."});
@@ -60,7 +62,8 @@ inline std::string end_job_failed(std::string_view printer, std::uint32_t error)
 
 // The printer list.
 inline std::string cannot_size_printer_list(std::uint32_t error) {
-  return text::join({"No se pudo consultar el tamaño de lista de impresoras Windows (Win32 error ", std::to_string(error), ")."});
+  return text::join(
+      {"No se pudo consultar el tamaño de lista de impresoras Windows (Win32 error ", std::to_string(error), ")."});
 }
 inline std::string cannot_list_printers(std::uint32_t error) {
   return text::join({"No se pudieron enumerar las impresoras de Windows (Win32 error ", std::to_string(error), ")."});
@@ -82,8 +85,8 @@ inline std::string invalid_base64_character(std::string_view described, std::siz
   return text::join({"carácter no válido ", described, " en la posición ", std::to_string(position)});
 }
 inline std::string length_not_multiple_of_4(std::size_t length, bool padding_missing) {
-  return text::join({"longitud ", std::to_string(length), " no es múltiplo de 4",
-                     padding_missing ? " (falta el relleno '=')" : ""});
+  return text::join(
+      {"longitud ", std::to_string(length), " no es múltiplo de 4", padding_missing ? " (falta el relleno '=')" : ""});
 }
 inline std::string nonzero_trailing_bits(std::size_t position) {
   return text::join({"bits sobrantes distintos de cero en el último carácter, posición ", std::to_string(position)});
