@@ -112,9 +112,11 @@ void run_over_budget(benchmark::State& state, const std::string& pathname, const
   }
 }
 
-// Forty full wildcards each repeated ("**"): repeated empty groups that never read the input.
+// Twenty starred groups that can match nothing: repeated empty iterations that never read the input.
 void BM_OverBudgetRepeatedEmptyGroups(benchmark::State& state) {
-  run_over_budget(state, std::string(40, '*') + "x", "/x");
+  std::string groups;
+  for (int i = 0; i < 20; ++i) groups += "(?:.*)*";
+  run_over_budget(state, "/(" + groups + ")x", "/x");
 }
 BENCHMARK(BM_OverBudgetRepeatedEmptyGroups)->Unit(benchmark::kMillisecond);
 

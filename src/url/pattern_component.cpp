@@ -48,7 +48,13 @@ std::wstring component_expression(const std::vector<Part>& parts, const PatternO
     if (part.type == PartType::SegmentWildcard) {
       value = regex_segment_wildcard(options.delimiter, ic);
     } else if (part.type == PartType::FullWildcard) {
-      value = regex_full_wildcard();
+      // ECMAScript refuses an iteration of an optional or starred group that matches nothing;
+      // std::wregex takes it. For a full wildcard on its own, taking one code point or more per
+      // iteration is the same rule: "(.*)?" at the end of the input stays undefined rather than
+      // "", and "**" does not try empty iterations over and over.
+      const bool bare = part.prefix.empty() && part.suffix.empty();
+      const bool may_skip = part.modifier == PartModifier::Optional || part.modifier == PartModifier::ZeroOrMore;
+      value = regex_full_wildcard(bare && may_skip);
     } else {
       auto translated = translate_regexp(part.value, context);
       if (!translated) {

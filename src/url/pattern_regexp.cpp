@@ -596,6 +596,8 @@ std::wstring regex_segment_wildcard(std::u32string_view delimiter, bool ignore_c
   return class_text(excluded.complement(), ignore_case) + L"+?";
 }
 
-std::wstring regex_full_wildcard() { return class_text(line_terminators().complement()) + L"*"; }
+std::wstring regex_full_wildcard(bool non_empty) {
+  return class_text(line_terminators().complement()) + (non_empty ? L"+" : L"*");
+}
 
 }  // namespace corvela::url::pattern

@@ -34,7 +34,8 @@ std::size_t count_named_groups(std::u32string_view source);
 std::wstring regex_literal(std::u32string_view text, bool ignore_case);
 // One or more code points other than the delimiter, lazily: the standard's "[^d]+?".
 std::wstring regex_segment_wildcard(std::u32string_view delimiter, bool ignore_case);
-// Zero or more code points other than line terminators: the standard's ".*".
-std::wstring regex_full_wildcard();
+// Zero or more code points other than line terminators: the standard's ".*"; with `non_empty`,
+// one or more.
+std::wstring regex_full_wildcard(bool non_empty = false);
 
 }  // namespace corvela::url::pattern

@@ -23,19 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-// Cases that fail for want of a regular-expression feature in std::wregex, each with the reason.
-// A listed case must still fail; once it passes, take it off the list.
-struct KnownFailure {
-  std::size_t index;
-  const char* pattern;  // the case's "pattern" member as JSON, so a changed file is noticed
-  const char* reason;
-};
-const std::vector<KnownFailure> kKnownFailures = {
-    {329, R"([{"pathname":"*{}**?"}])",
-     "ECMAScript refuses an iteration of \"(.*)?\" that matches the empty string and leaves the group "
-     "undefined; std::regex accepts the empty iteration and gives \"\""},
-};
-
 // The file holds lone UTF-16 surrogates ("\ud83d ") on purpose: a browser turns them into U+FFFD
 // when the string reaches URLPattern (USVString conversion). The JSON reader refuses them, so they
 // are replaced by "\ufffd" here, which is what the browser does.
@@ -370,14 +357,6 @@ class UrlPatternTestData : public ::testing::TestWithParam<DataCase> {};
 
 TEST(UrlPatternTestDataFile, HoldsAllCases) { EXPECT_EQ(all_cases().size(), 369U); }
 
-TEST(UrlPatternTestDataFile, KnownFailuresStillDescribeTheirCases) {
-  const json all = load_cases();
-  for (const KnownFailure& known : kKnownFailures) {
-    ASSERT_LT(known.index, all.size());
-    EXPECT_EQ(all[known.index]["pattern"].dump(), known.pattern) << "case " << known.index;
-  }
-}
-
 // Neither create(init, base) nor exec(init, base) exists: the browser's TypeError for these
 // argument lists is a compile error here.
 template <typename Input, typename Base>
@@ -392,17 +371,8 @@ static_assert(!CanExecWithBase<UrlPatternInit, std::string_view>);
 TEST_P(UrlPatternTestData, BehavesAsTheStandardSays) {
   const DataCase& c = GetParam();
   const Failures failures = run_case(c.data);
-  const KnownFailure* known = nullptr;
-  for (const KnownFailure& k : kKnownFailures) {
-    if (k.index == c.index) known = &k;
-  }
   std::string text;
   for (const auto& f : failures) text += "\n  " + f;
-  if (known != nullptr) {
-    EXPECT_FALSE(failures.empty()) << "case " << c.index << " now passes; take it off the known failures ("
-                                   << known->reason << ")";
-    return;
-  }
   EXPECT_TRUE(failures.empty()) << "case " << c.index << ": " << c.data.dump() << text;
 }
 

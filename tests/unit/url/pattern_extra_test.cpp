@@ -285,19 +285,42 @@ TEST(UrlPatternBadInput, CatastrophicBacktrackingGivesUp) {
   EXPECT_FALSE(p->test(UrlPatternInit{.pathname = "/" + std::string(60, 'a') + "c"}));
 }
 
-// "**" is a full wildcard repeated: an empty group the engine may take again and again without
-// reading the input. Every step counts against the budget, so forty of them followed by "x" end as
-// the documented no match, though "/x" does match in the standard (as it does with four).
+// A starred group that can match nothing: the engine may take it again and again without reading
+// the input. Every step counts against the budget, so twenty of them followed by "x" end as the
+// documented no match, though "/x" does match in the standard (as it does with three).
 TEST(UrlPatternBadInput, RepeatedEmptyGroupsGiveUp) {
-  const auto few = UrlPattern::create(UrlPatternInit{.pathname = std::string(4, '*') + "x"});
+  const auto starred_groups = [](int count) {
+    std::string pathname = "/(";
+    for (int i = 0; i < count; ++i) pathname += "(?:.*)*";
+    return pathname + ")x";
+  };
+  const auto few = UrlPattern::create(UrlPatternInit{.pathname = starred_groups(3)});
   ASSERT_TRUE(few) << few.error();
   EXPECT_TRUE(few->test(UrlPatternInit{.pathname = "/x"}));
 
-  const auto many = UrlPattern::create(UrlPatternInit{.pathname = std::string(40, '*') + "x"});
+  const auto many = UrlPattern::create(UrlPatternInit{.pathname = starred_groups(20)});
   ASSERT_TRUE(many) << many.error();
   EXPECT_FALSE(many->test(UrlPatternInit{.pathname = "/x"}));
   EXPECT_FALSE(many->exec(UrlPatternInit{.pathname = "/x"}));
   EXPECT_FALSE(many->test("https://example.com/x"));
+}
+
+// The pattern syntax's own wildcards take a code point or more per iteration of "?" or "*", as
+// ECMAScript's rule for empty iterations has it: forty "*" (twenty "**") before "x" match at once,
+// and an optional wildcard at the end of the input stays undefined.
+TEST(UrlPatternRegexp, WildcardIterationsAreNeverEmpty) {
+  const auto stars = UrlPattern::create(UrlPatternInit{.pathname = std::string(40, '*') + "x"});
+  ASSERT_TRUE(stars) << stars.error();
+  EXPECT_TRUE(stars->test(UrlPatternInit{.pathname = "/x"}));
+  EXPECT_FALSE(stars->test(UrlPatternInit{.pathname = "/y"}));
+
+  const auto optional = UrlPattern::create(UrlPatternInit{.pathname = "/*{}**?"});
+  ASSERT_TRUE(optional) << optional.error();
+  const auto result = optional->exec(UrlPatternInit{.pathname = "/ab"});
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->pathname.groups.size(), 2U);
+  EXPECT_EQ(result->pathname.groups[0].second, "ab");
+  EXPECT_EQ(result->pathname.groups[1].second, std::nullopt);
 }
 
 struct RegexpCase {
