@@ -120,6 +120,13 @@ void check_request(std::string_view text, bool wrappable, Decode decode, json::W
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::as_text(data, size);
+  // nlohmann::json ends a text at a NUL byte; the host's check reads on past it. Neither is wrong for a
+  // page's arguments, which hold no NUL, so texts with one are left out of the comparison.
+  if (text.find('\0') != std::string_view::npos) {
+    (void)json::check_document(text);
+    (void)json::read_document(text);
+    return 0;
+  }
   const std::optional<int> depth = nlohmann_depth(text);
   const bool document = depth && *depth <= json::kDefaultMaxDepth;
   const std::optional<std::string> fault = json::check_document(text);
@@ -130,10 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              fuzz::escaped(text.substr(0, 200)).c_str());
   if (!document) return 0;
   (void)json::describe(*whole);
-  // Inside a payload it is one level deeper, a byte order mark may only begin a text, and a NUL ends the
-  // text (as nlohmann::json reads it, so what follows one is never looked at).
-  const bool wrappable =
-      *depth < json::kDefaultMaxDepth && !text.starts_with("\xEF\xBB\xBF") && text.find('\0') == std::string_view::npos;
+  // Inside a payload it is one level deeper, and a byte order mark may only begin a text.
+  const bool wrappable = *depth < json::kDefaultMaxDepth && !text.starts_with("\xEF\xBB\xBF");
 
   check_request<peripherals::PrintEscPosRequest>(
       text, wrappable, peripherals::decode_print_request, peripherals::print_request_members(),

@@ -1,6 +1,6 @@
 // URL Pattern: a constructor string (with a base when one is given) tested against a URL. exec() and
 // test() agree, testing a parsed URL gives what testing its text gives, and a compiled pattern built again
-// from its own component strings has the same components.
+// from its own component strings, where they compile, has the same components.
 
 #include "fuzz_check.h"
 #include "url/pattern.h"
@@ -60,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // which a component string may hold as text of its own.
   url::UrlPatternInit own = components(*pattern);
   if (own.protocol->ends_with(':') || own.search->starts_with('?') || own.hash->starts_with('#')) return 0;
+  // Some component strings do not compile again, as the standard has it: a hostname "\[" is read as an
+  // IPv6 address, the "[" it becomes is not.
   const auto rebuilt = url::UrlPattern::create(own, options);
-  FUZZ_CHECK(rebuilt.has_value(), "pattern %s: its components %s do not compile: %s", name.c_str(),
-             fuzz::escaped(pattern->pathname()).c_str(), rebuilt.error().c_str());
+  if (!rebuilt) return 0;
   const url::UrlPatternInit again = components(*rebuilt);
   // A port that only canonicalizing turned into the scheme's default ("80 " for http) stays; given as it
   // now stands, the default port is dropped.
