@@ -14,6 +14,8 @@ WindowSettings main_window() {
   w.label = std::string(kMainWindowLabel);
   w.create = true;
   w.url = "index.html";
+  // The launcher in manual mode: it does not go straight back to the server whose page keeps dying.
+  w.recovery_url = "index.html?manual=1";
   w.title = "Corvela Up+ POS";
   w.inner_size = {1366, 860};
   w.min_inner_size = LogicalSize{1024, 680};

@@ -54,6 +54,9 @@ struct WindowSettings {
   std::string label;
   bool create = true;  // created on the event loop's first turn
   std::string url;     // an application page, relative to the local page address
+  // The application page shown in place of a page whose process keeps dying (each single death reloads
+  // the page shown); empty: the page is reloaded every time.
+  std::string recovery_url;
   std::string title;
   LogicalSize inner_size;
   std::optional<LogicalSize> min_inner_size;

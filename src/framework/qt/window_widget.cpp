@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMoveEvent>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -56,7 +57,10 @@ QString local_page_url(const std::string& page) {
 WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineProfile* profile,
                            const QString& bridge_script, const std::string& invoke_key, WindowHooks hooks,
                            std::function<void()> first_page_shown)
-    : label_(settings.label), zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled), hooks_(std::move(hooks)) {
+    : label_(settings.label),
+      zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled),
+      recovery_url_(settings.recovery_url.empty() ? QString() : local_page_url(settings.recovery_url)),
+      hooks_(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(settings.title));
   resize(logical(settings.inner_size.width), logical(settings.inner_size.height));
   if (settings.min_inner_size) {
@@ -116,15 +120,14 @@ WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineP
   // Until the first page has loaded, a page process that dies means the engine cannot run here (a
   // missing or broken helper, a sandbox it cannot set up): the start fails instead of showing nothing.
   connect(page, &QWebEnginePage::loadFinished, this, [this, shown = std::move(first_page_shown)](bool ok) {
+    if (ok && bridge_checks_left_ > 0) check_bridge();
     if (!ok || first_page_shown_) return;
     first_page_shown_ = true;
     if (shown) shown();
   });
   connect(page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-            if (first_page_shown_ || status == QWebEnginePage::NormalTerminationStatus || !hooks_.failed) return;
-            hooks_.failed("el motor web no pudo mostrar la ventana " + label_ +
-                          " (proceso de página terminado, código " + std::to_string(code) + ")");
+            page_process_ended(status != QWebEnginePage::NormalTerminationStatus, code);
           });
   page->load(QUrl(local_page_url(settings.url)));
 
@@ -150,7 +153,79 @@ WindowWidget::~WindowWidget() {
   }
 }
 
+void WindowWidget::page_process_ended(bool abnormal, int code) {
+  if (closing_) return;
+  if (!first_page_shown_) {
+    if (abnormal && hooks_.failed) {
+      hooks_.failed("el motor web no pudo mostrar la ventana " + label_ + " (proceso de página terminado, código " +
+                    std::to_string(code) + ")");
+    }
+    return;
+  }
+  // Killed, crashed or out of memory, the page is gone and the window would stay blank; the engine is told
+  // to bring it back after it has finished with the dead process.
+  QTimer::singleShot(0, this, [this] { recover_page(); });
+}
+
+void WindowWidget::recover_page() {
+  using namespace std::chrono;
+  constexpr auto kDeathWindow = minutes(1);
+  constexpr std::size_t kDeathsBeforeRecoveryPage = 3;
+  // A recovery page that dies as well is shown again only after a pause, never in a tight loop.
+  constexpr auto kRecoveryPause = seconds(5);
+  // How many loads of the recovered page may come without its bridge before it is left as it is.
+  constexpr int kBridgeChecks = 3;
+
+  if (closing_) return;
+  QWebEnginePage* page = view_->page();
+  const auto now = steady_clock::now();
+  std::erase_if(page_deaths_, [&](steady_clock::time_point at) { return now - at > kDeathWindow; });
+  page_deaths_.push_back(now);
+  bridge_checks_left_ = kBridgeChecks;
+  if (page_deaths_.size() < kDeathsBeforeRecoveryPage || recovery_url_.isEmpty()) {
+    // The page that was shown, as it was asked for.
+    page->triggerAction(QWebEnginePage::Reload);
+    return;
+  }
+  page_deaths_.clear();
+  const bool shown_lately = recovery_shown_ && now - *recovery_shown_ < kDeathWindow;
+  recovery_shown_ = now;
+  const auto show = [this] {
+    if (!closing_) view_->page()->load(QUrl(recovery_url_));
+  };
+  if (shown_lately) {
+    QTimer::singleShot(duration_cast<milliseconds>(kRecoveryPause), this, show);
+  } else {
+    show();
+  }
+}
+
+void WindowWidget::check_bridge() {
+  view_->page()->runJavaScript(QStringLiteral("typeof window.ruzudevBridge === 'object'"), QWebEngineScript::MainWorld,
+                               [self = QPointer<WindowWidget>(this)](const QVariant& present) {
+                                 if (self) self->bridge_checked(present.toBool());
+                               });
+}
+
+void WindowWidget::bridge_checked(bool present) {
+  if (closing_ || bridge_checks_left_ <= 0) return;
+  if (present || --bridge_checks_left_ == 0) {
+    bridge_checks_left_ = 0;
+    return;
+  }
+  // A fresh page process can run its first document without the injected scripts, which the engine
+  // then never hands it (seen under load): the page shows without its bridge. Handed to the page again,
+  // the scripts reach its current process, and the reload runs them.
+  QWebEngineScriptCollection& scripts = view_->page()->scripts();
+  for (const QWebEngineScript& script : scripts.find(QStringLiteral("ruzudev-bridge"))) {
+    scripts.remove(script);
+    scripts.insert(script);
+  }
+  view_->page()->triggerAction(QWebEnginePage::Reload);
+}
+
 void WindowWidget::close_route() {
+  closing_ = true;
   if (!endpoint_) return;
   auto route = endpoint_->route();
   std::lock_guard lock(route->mutex);

@@ -1,13 +1,17 @@
 #pragma once
 // The Qt widget of a window: a top-level QWidget holding one web view and its bridge.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 
 #include "framework/window.h"
@@ -59,11 +63,24 @@ class WindowWidget final : public QWidget {
   void deliver(Invocation invocation, ReadArgs read_args);
   void hand_over(Invocation invocation, ReadArgs read_args);
   void deliver_held();
+  // The page's process has ended: before the first page the start fails; after it the page comes back.
+  void page_process_ended(bool abnormal, int code);
+  void recover_page();
+  // After a recovery: whether the page has its bridge, reloading it when it has not.
+  void check_bridge();
+  void bridge_checked(bool present);
   void report(WindowEvent& event);
 
   std::string label_;
   bool zoom_hotkeys_enabled_ = false;
   bool first_page_shown_ = false;
+  bool closing_ = false;
+  QString recovery_url_;
+  // When the page's process died lately (the last minute), and when the recovery page was last shown.
+  std::vector<std::chrono::steady_clock::time_point> page_deaths_;
+  std::optional<std::chrono::steady_clock::time_point> recovery_shown_;
+  // Loads of a recovered page still to be checked for the bridge (see bridge_checked()).
+  int bridge_checks_left_ = 0;
   QWebEngineView* view_ = nullptr;
   BridgeEndpoint* endpoint_ = nullptr;
   WindowHooks hooks_;

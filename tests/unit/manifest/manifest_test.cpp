@@ -56,6 +56,8 @@ TEST(Manifest, WindowMainSettings) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->create);
   EXPECT_EQ(w->url, "index.html");
+  // The launcher in manual mode takes the place of a page that keeps dying.
+  EXPECT_EQ(w->recovery_url, "index.html?manual=1");
   EXPECT_EQ(w->title, "Corvela Up+ POS");
   EXPECT_EQ(w->inner_size, (LogicalSize{1366, 860}));
   EXPECT_EQ(w->min_inner_size, (LogicalSize{1024, 680}));
