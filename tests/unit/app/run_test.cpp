@@ -162,6 +162,44 @@ TEST(Run, ThePageReachesTheDispatcherAndExitRequestedByTheCommandEndsWith0) {
   EXPECT_TRUE(quit_flag_after);
 }
 
+// The program's own gate and command table: a page of another origin is refused before its arguments are
+// read, however broken they are, while the launcher page gets the admission's and the decoders' answers.
+TEST(Run, ARefusedPageIsAnsweredBeforeItsArgumentsAreRead) {
+  Harness h;
+  struct Seen {
+    framework::Outcome outcome;
+    int reads = 0;
+  };
+  std::vector<Seen> seen;
+  h.system.while_running = [&](FakeWindowSystem& s) {
+    for (const char* sender : {"http://127.0.0.2/panel", "https://corvela.example.evil.example/"}) {
+      for (const char* text : {"{", R"({"req":{"mode":"tcp","copies":18446744073709552000}})"}) {
+        const int before = s.args_read;
+        seen.push_back({s.invoke("print_escpos_silent", framework::JsonText{text}, sender), s.args_read - before});
+      }
+    }
+    const int before = s.args_read;
+    seen.push_back({s.invoke("print_escpos_silent", framework::JsonText{"{"}), s.args_read - before});
+    seen.push_back({s.invoke("print_escpos_silent",
+                             framework::JsonText{R"({"req":{"mode":"tcp","copies":18446744073709552000}})"}),
+                    s.args_read - before - 1});
+    s.invoke("exit_ruzudev_app");
+  };
+  EXPECT_EQ(h.run_with(h.on_fake()), 0);
+  ASSERT_EQ(seen.size(), 6u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i].outcome.body, "Command print_escpos_silent not allowed by ACL") << i;
+    EXPECT_EQ(seen[i].reads, 0) << i;
+  }
+  EXPECT_EQ(seen[4].outcome.body,
+            "invalid IPC payload for command `print_escpos_silent`: the payload is not valid JSON");
+  EXPECT_EQ(seen[4].reads, 1);
+  EXPECT_EQ(seen[5].outcome.body,
+            "invalid args `req` for command `print_escpos_silent`: invalid value: integer `18446744073709552000`, "
+            "expected u8");
+  EXPECT_EQ(seen[5].reads, 1);
+}
+
 TEST(Run, AClosedWindowIsHiddenUntilTheQuitFlagIsSet) {
   Harness h;
   bool first_cancelled = false, second_cancelled = true;
