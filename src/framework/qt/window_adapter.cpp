@@ -111,6 +111,7 @@ Status WindowAdapter::set_inner_size(Size size) {
   const qreal ratio = window_->devicePixelRatioF();
   const QSize wanted(static_cast<int>(std::lround(size.width / ratio)),
                      static_cast<int>(std::lround(size.height / ratio)));
+  if (window_->size() == wanted) return {};
   window_->resize(wanted);
   // The size the window got (the minimum size may have bounded it) once the window manager has answered.
   window_->settle([w = window_.data(), wanted = window_->size()] { return w->size() == wanted; });
@@ -131,6 +132,8 @@ Status WindowAdapter::set_outer_position(Position position) {
   // its inner area there: the frame is waited for first (a window manager frames a window before it maps
   // it, so once it shows, its frame is known), and the inner area placed inside it.
   window_->settle([] { return true; });
+  if (!window_) return std::unexpected(kWindowGone);
+  if (window_->frameGeometry().topLeft() == outer) return {};
   const QMargins frame = window_->windowHandle() != nullptr ? window_->windowHandle()->frameMargins() : QMargins();
   window_->setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), window_->size()));
   window_->settle([w = window_.data(), outer] { return w->frameGeometry().topLeft() == outer; });

@@ -310,13 +310,15 @@ void WindowWidget::settle(const std::function<bool()>& reached) {
     return deadline.hasExpired() || (shown && reached() && since_change_.elapsed() >= kStillMs);
   };
   ++settling_;
+  const QPointer<WindowWidget> self(this);  // the window may go while the loop runs (the program ends)
   QEventLoop loop;
   QTimer tick;
   connect(&tick, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
+    if (!self || done()) loop.quit();
   });
   tick.start(10);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!self) return;
   --settling_;
   if (settling_ == 0 && !held_.empty()) QTimer::singleShot(0, this, [this] { deliver_held(); });
 }
