@@ -49,6 +49,15 @@ const IdnaMappingUpdate* idna_mapping_update(char32_t c) {
   return nullptr;
 }
 
+// Whether `domain` may hold a code point of the table: every one of them is U+04C0 or above, whose
+// UTF-8 form starts with a byte of 0xD3 or more. Most domains have none and go to ICU as they are.
+bool may_need_newer_idna_mappings(std::string_view domain) {
+  for (const char c : domain) {
+    if (static_cast<unsigned char>(c) >= 0xD3) return true;
+  }
+  return false;
+}
+
 // `domain` (valid UTF-8) with the updated mappings applied.
 std::string with_newer_idna_mappings(std::string_view domain) {
   std::string out;
@@ -233,7 +242,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     result.assign(domain);
     for (char& c : result) c = ascii_lower(c);
   } else {
-    auto converted = uts46_to_ascii(with_newer_idna_mappings(domain));
+    auto converted = may_need_newer_idna_mappings(domain) ? uts46_to_ascii(with_newer_idna_mappings(domain))
+                                                          : uts46_to_ascii(domain);
     if (!converted) return std::nullopt;
     result = std::move(*converted);
   }
