@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -36,6 +37,23 @@ namespace {
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
+// The keys a Chromium browser window has for the one page it shows. Zoom has none (the zoom hot keys are
+// a setting of their own) and F11 none: the page alone decides on full screen.
+struct AcceleratorKey {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  QWebEnginePage::WebAction action;
+};
+
+const AcceleratorKey kAcceleratorKeys[] = {
+    {Qt::Key_F5, Qt::NoModifier, QWebEnginePage::Reload},
+    {Qt::Key_R, Qt::ControlModifier, QWebEnginePage::Reload},
+    {Qt::Key_F5, Qt::ControlModifier, QWebEnginePage::ReloadAndBypassCache},
+    {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, QWebEnginePage::ReloadAndBypassCache},
+    {Qt::Key_Left, Qt::AltModifier, QWebEnginePage::Back},
+    {Qt::Key_Right, Qt::AltModifier, QWebEnginePage::Forward},
+};
+
 }  // namespace
 
 Position physical(const QPoint& point, qreal ratio) {
@@ -59,6 +77,7 @@ WindowWidget::WindowWidget(const manifest::WindowSettings& settings, QWebEngineP
                            std::function<void()> first_page_shown)
     : label_(settings.label),
       zoom_hotkeys_enabled_(settings.zoom_hotkeys_enabled),
+      accelerator_keys_(settings.browser_accelerator_keys),
       recovery_url_(settings.recovery_url.empty() ? QString() : local_page_url(settings.recovery_url)),
       hooks_(std::move(hooks)) {
   setWindowTitle(QString::fromStdString(settings.title));
@@ -331,6 +350,20 @@ void WindowWidget::changeEvent(QEvent* event) {
 void WindowWidget::report(WindowEvent& event) {
   std::shared_ptr<WindowAdapter> face = face_.lock();
   if (face && hooks_.event) hooks_.event(*face, event);
+}
+
+void WindowWidget::keyPressEvent(QKeyEvent* event) {
+  if (accelerator_keys_ && view_ != nullptr) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    for (const AcceleratorKey& accelerator : kAcceleratorKeys) {
+      if (event->key() == accelerator.key && modifiers == accelerator.modifiers) {
+        view_->page()->triggerAction(accelerator.action);
+        event->accept();
+        return;
+      }
+    }
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event) {

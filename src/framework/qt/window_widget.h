@@ -58,6 +58,8 @@ class WindowWidget final : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The keys the page left unhandled come here from the web view: the browser's own keys for one page.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void deliver(Invocation invocation, ReadArgs read_args);
@@ -73,6 +75,7 @@ class WindowWidget final : public QWidget {
 
   std::string label_;
   bool zoom_hotkeys_enabled_ = false;
+  bool accelerator_keys_ = false;
   bool first_page_shown_ = false;
   bool closing_ = false;
   QString recovery_url_;
