@@ -23,17 +23,27 @@ async function startOpenbox({ display, dirs }) {
   const child = spawn('openbox', ['--sm-disable'], {
     env: { PATH: process.env.PATH, DISPLAY: display, HOME: dirs.home, XDG_CONFIG_HOME: dirs.config,
       XDG_CONFIG_DIRS: '/etc/xdg', XDG_CACHE_HOME: dirs.cache, XDG_DATA_HOME: dirs.data },
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
-  await waitFor(() => x(display, 'wmctrl', '-m').then((out) => /openbox/i.test(out), () => false), 10000);
-  return {
-    stop: async () => {
-      if (child.exitCode !== null || child.signalCode !== null) return;
-      const ended = new Promise((resolve) => child.once('exit', resolve));
-      process.kill(child.pid, 'SIGTERM');
-      await ended;
-    },
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGTERM');
+    await ended;
   };
+  try {
+    await Promise.race([
+      waitFor(() => x(display, 'wmctrl', '-m').then((out) => /openbox/i.test(out), () => false), 30000),
+      ended.then(({ code, signal }) => {
+        throw new Error(`openbox ended (${code ?? signal})`);
+      }),
+    ]);
+  } catch (e) {
+    await stop();
+    throw new Error(`openbox did not start (${e.message}; ${stderr})`);
+  }
+  return { stop };
 }
 
 // The frame's size on each side as the window manager gives it: [left, right, top, bottom].
