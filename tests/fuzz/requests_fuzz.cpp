@@ -57,7 +57,8 @@ std::pair<Value, Value> written(const Request& request, std::initializer_list<co
 
 // The text read as the dispatcher reads the value under `req`: keeping the request's members.
 // The deepest nesting of containers in a document nlohmann::json accepts; nothing for any other text.
-std::optional<int> nlohmann_depth(std::string_view text) {
+// `overflow`: it refused a number too large for a double.
+std::optional<int> nlohmann_depth(std::string_view text, bool& overflow) {
   struct Depth final : nlohmann::json_sax<Value> {
     int depth = 0, deepest = 0;
     bool null() override { return true; }
@@ -72,13 +73,19 @@ std::optional<int> nlohmann_depth(std::string_view text) {
     bool start_array(std::size_t) override { return open(); }
     bool end_array() override { return --depth, true; }
     bool key(string_t&) override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool overflow = false;
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+      overflow = e.id == 406;
+      return false;
+    }
     bool open() {
       deepest = std::max(deepest, ++depth);
       return true;
     }
   } sax;
-  if (!Value::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
+  const bool accepted = Value::sax_parse(text.begin(), text.end(), &sax);
+  overflow = sax.overflow;
+  if (!accepted) return std::nullopt;
   return sax.deepest;
 }
 
@@ -127,7 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)json::read_document(text);
     return 0;
   }
-  const std::optional<int> depth = nlohmann_depth(text);
+  bool overflow = false;
+  const std::optional<int> depth = nlohmann_depth(text, overflow);
+  // An integer too large even for a double: nlohmann::json refuses the text, the host reads it and then
+  // refuses the value as out of range, which is what a page is told of any integer beyond 64 bits.
+  if (overflow) {
+    (void)json::check_document(text);
+    return 0;
+  }
   const bool document = depth && *depth <= json::kDefaultMaxDepth;
   const std::optional<std::string> fault = json::check_document(text);
   FUZZ_CHECK(fault.has_value() != document, "%s: nlohmann::json reads it (depth %d), the check says %s",
