@@ -132,6 +132,7 @@ TEST(ReadDocument, ScalarsAreTheLibrarysValues) {
       case Node::Kind::Float: {
         ASSERT_TRUE(expected.is_number_float()) << text;
         const double want = expected.get<double>();
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits, so that -0.0 and 0.0 differ
         EXPECT_EQ(std::memcmp(&node->number, &want, sizeof want), 0) << text;
         break;
       }
