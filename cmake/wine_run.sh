@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # CTest's emulator for the Windows build: runs a Windows program under Wine, in a prefix of the build's own.
 #   wine_run.sh <state folder> <program.exe> [arguments...]
-# The first call starts an Xvfb display (windows need one, even hidden ones) and a persistent wineserver
-# for the prefix, and boots the prefix once; later calls reuse both, so each test starts in a fraction of a
-# second. Both end a minute after the last Windows program (or at `wineserver -k`). Nothing they start
-# keeps the caller's output open, or CTest would wait for them.
+# The first call starts a Wine session for the prefix: an Xvfb display (windows need one, even hidden ones)
+# and a persistent wineserver, inside a private network namespace with loopback as its only network
+# (tests/loopback_only.sh), and boots the prefix once. Every later call joins that namespace, so each
+# program starts in a fraction of a second and talks to loopback only. The session ends a minute after the
+# last Windows program (or at `wineserver -k`). Nothing it starts keeps the caller's output open, or CTest
+# would wait for it.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 state=$1
 shift
 mkdir -p "$state/home"
@@ -16,29 +19,48 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The prefix links its user folders to the home folder's: give it one of its own.
 export HOME="$state/home"
 
-alive() { [ -s "$state/$1.pid" ] && kill -0 "$(cat "$state/$1.pid")" 2>/dev/null; }
+session_alive() { [ -s "$state/session.pid" ] && kill -0 "$(cat "$state/session.pid")" 2>/dev/null; }
+# Runs a command inside the session's namespace; where it cannot be joined (no rights), as it is.
+in_session() {
+  local pid
+  pid=$(cat "$state/session.pid")
+  if [ "$(cat "$state/isolated" 2>/dev/null)" = yes ]; then
+    nsenter --target "$pid" --net --mount --wd="$PWD" -- "$@"
+  else
+    "$@"
+  fi
+}
 
 exec 9>"$state/lock"
 flock 9
-if ! alive watcher || ! [ -s "$state/display" ]; then
-  rm -f "$state/display" "$state/watcher.pid"
-  wineserver -p60 </dev/null >>"$state/server.log" 2>&1 || true
+if ! session_alive || ! [ -s "$state/display" ]; then
+  rm -f "$state/display" "$state/session.pid"
+  mkdir -p "$WINEPREFIX"
   # The display lives as long as the wineserver.
-  setsid bash -c 'Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$1/display" & x=$!
-                  wineserver -w; kill $x' _ "$state" </dev/null >>"$state/server.log" 2>&1 &
-  echo $! >"$state/watcher.pid"
-  for _ in $(seq 100); do
-    [ -s "$state/display" ] && break
+  setsid "$here/../tests/loopback_only.sh" bash -c '
+      wineserver -p60
+      Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$1/display" & x=$!
+      echo "${CORVELA_LOOPBACK_ONLY:-no}" >"$1/namespace"
+      wineserver -w
+      kill $x' _ "$state" </dev/null >>"$state/server.log" 2>&1 &
+  echo $! >"$state/session.pid"
+  for _ in $(seq 200); do
+    [ -s "$state/display" ] && [ -s "$state/namespace" ] && break
     sleep 0.05
   done
   if ! [ -s "$state/display" ]; then
     echo "wine_run: Xvfb did not start (see $state/server.log)" >&2
     exit 1
   fi
+  if [ "$(cat "$state/namespace")" = 1 ] && nsenter --target "$(cat "$state/session.pid")" --net --mount true 2>/dev/null; then
+    echo yes >"$state/isolated"
+  else
+    echo no >"$state/isolated"
+  fi
   # The first program in a new prefix boots it; the services it starts must not hold a test's output.
-  DISPLAY=":$(cat "$state/display")" wine cmd.exe /c exit </dev/null >>"$state/server.log" 2>&1
+  DISPLAY=":$(cat "$state/display")" in_session wine cmd.exe /c exit </dev/null >>"$state/server.log" 2>&1
 fi
 export DISPLAY=":$(cat "$state/display")"
 flock -u 9
 exec 9>&-
-exec wine "$@"
+in_session wine "$@"

@@ -2,16 +2,13 @@
 // Real sockets on loopback for the probe tests: a listener that accepts, a port where nothing listens, and a
 // listener whose queue is full so that further connection attempts get no answer at all.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <asio.hpp>
 
 namespace corvela::server::testing_support {
 
@@ -19,28 +16,15 @@ namespace corvela::server::testing_support {
 class LoopbackSocket {
  public:
   explicit LoopbackSocket(bool ipv6 = false) : ipv6_(ipv6) {
-    fd_ = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw std::runtime_error("socket");
-    if (ipv6) {
-      sockaddr_in6 a{};
-      a.sin6_family = AF_INET6;
-      a.sin6_addr = in6addr_loopback;
-      if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("bind ::1");
-    } else {
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) throw std::runtime_error("bind 127.0.0.1");
-    }
-    sockaddr_storage bound{};
-    socklen_t size = sizeof bound;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &size);
-    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
-                       : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-  }
-  ~LoopbackSocket() {
-    for (const int peer : peers_) ::close(peer);
-    if (fd_ >= 0) ::close(fd_);
+    const asio::ip::tcp::endpoint endpoint(ipv6 ? asio::ip::address(asio::ip::address_v6::loopback())
+                                                : asio::ip::address(asio::ip::address_v4::loopback()),
+                                           0);
+    asio::error_code ec;
+    socket_.open(endpoint.protocol(), ec);
+    if (ec) throw std::runtime_error("socket");
+    socket_.bind(endpoint, ec);
+    if (ec) throw std::runtime_error(ipv6 ? "bind ::1" : "bind 127.0.0.1");
+    port_ = socket_.local_endpoint().port();
   }
   LoopbackSocket(const LoopbackSocket&) = delete;
   LoopbackSocket& operator=(const LoopbackSocket&) = delete;
@@ -50,39 +34,42 @@ class LoopbackSocket {
   std::string host_and_port() const { return host() + ":" + std::to_string(port_); }
 
   void listen(int backlog = 16) {
-    if (::listen(fd_, backlog) != 0) throw std::runtime_error("listen");
+    asio::error_code ec;
+    socket_.listen(backlog, ec);
+    if (ec) throw std::runtime_error("listen");
   }
 
   // Accepts one connection and reads until the peer closes it: the bytes it sent (none for the probe).
   std::string accept_and_read_all() {
-    const int peer = ::accept(fd_, nullptr, nullptr);
-    if (peer < 0) throw std::runtime_error("accept");
+    asio::error_code ec;
+    asio::ip::tcp::socket peer = socket_.accept(ec);
+    if (ec) throw std::runtime_error("accept");
     std::string received;
     char buffer[256];
-    for (ssize_t n; (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0;)
-      received.append(buffer, static_cast<std::size_t>(n));
-    ::close(peer);
+    for (std::size_t n; (n = peer.read_some(asio::buffer(buffer), ec)) > 0 && !ec;) received.append(buffer, n);
     return received;
   }
 
   // Fills the accept queue of a listener that never accepts, so that the next attempts are left unanswered.
   void fill_queue(int connections) {
-    sockaddr_storage target{};
-    socklen_t size = sizeof target;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&target), &size);
+    const asio::ip::tcp::endpoint target = socket_.local_endpoint();
     for (int i = 0; i < connections; ++i) {
-      const int peer = ::socket(ipv6_ ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      if (peer < 0) throw std::runtime_error("socket");
-      ::connect(peer, reinterpret_cast<sockaddr*>(&target), size);  // in progress, or left waiting
-      peers_.push_back(peer);
+      auto peer = std::make_unique<asio::ip::tcp::socket>(io_);
+      asio::error_code ec;
+      peer->open(target.protocol(), ec);
+      if (ec) throw std::runtime_error("socket");
+      peer->non_blocking(true, ec);
+      peer->connect(target, ec);  // in progress, or left waiting
+      peers_.push_back(std::move(peer));
     }
   }
 
  private:
   bool ipv6_;
-  int fd_ = -1;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor socket_{io_};
   std::uint16_t port_ = 0;
-  std::vector<int> peers_;
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> peers_;
 };
 
 }  // namespace corvela::server::testing_support

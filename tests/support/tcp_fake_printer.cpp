@@ -1,118 +1,106 @@
 #include "support/tcp_fake_printer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <array>
+
+#include <asio.hpp>
 
 namespace corvela::test {
 
+using asio::ip::tcp;
+
+struct FakeNetworkPrinter::Network {
+  asio::io_context io;
+  tcp::acceptor acceptor{io};
+  struct Peer {
+    tcp::socket socket;
+    std::array<std::uint8_t, 65536> buffer{};
+  };
+  // One per accepted connection, by index; touched only on the serving thread.
+  std::vector<std::unique_ptr<Peer>> peers;
+};
+
+namespace {
+
+tcp::endpoint loopback(bool ipv6) {
+  return {ipv6 ? asio::ip::address(asio::ip::address_v6::loopback()) : asio::ip::address(asio::ip::address_v4::loopback()),
+          0};
+}
+
+}  // namespace
+
 FakeNetworkPrinter::FakeNetworkPrinter() : FakeNetworkPrinter(Options{}) {}
 
-FakeNetworkPrinter::FakeNetworkPrinter(Options options) : options_(options) {
-  const int family = options_.ipv6 ? AF_INET6 : AF_INET;
-  listener_ = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener_ < 0) return;
-  const int one = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (options_.receive_buffer > 0) {
-    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &options_.receive_buffer, sizeof options_.receive_buffer);
+FakeNetworkPrinter::FakeNetworkPrinter(Options options) : options_(options), network_(std::make_unique<Network>()) {
+  asio::error_code ec;
+  const tcp::endpoint endpoint = loopback(options_.ipv6);
+  tcp::acceptor& acceptor = network_->acceptor;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec && options_.receive_buffer > 0) {
+    acceptor.set_option(asio::socket_base::receive_buffer_size(options_.receive_buffer), ec);
   }
-  sockaddr_storage address{};
-  socklen_t size = 0;
-  if (options_.ipv6) {
-    auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
-    in6->sin6_family = AF_INET6;
-    in6->sin6_addr = in6addr_loopback;
-    size = sizeof *in6;
-  } else {
-    auto* in = reinterpret_cast<sockaddr_in*>(&address);
-    in->sin_family = AF_INET;
-    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    size = sizeof *in;
-  }
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 64) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
-    ::close(listener_);
-    listener_ = -1;
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(64, ec);
+  if (ec) {
+    network_.reset();
     return;
   }
-  port_ = ntohs(options_.ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                              : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-  thread_ = std::thread([this] { run(); });
+  port_ = acceptor.local_endpoint().port();
+  accept_next();
+  thread_ = std::thread([this] { network_->io.run(); });
 }
 
 FakeNetworkPrinter::~FakeNetworkPrinter() {
   if (thread_.joinable()) {
-    const char stop = 1;
-    (void)!::write(wake_[1], &stop, 1);
+    network_->io.stop();
     thread_.join();
-  }
-  for (int fd : {listener_, wake_[0], wake_[1]}) {
-    if (fd >= 0) ::close(fd);
   }
 }
 
-void FakeNetworkPrinter::run() {
-  struct Open {
-    int fd;
-    std::size_t index;
-  };
-  std::vector<Open> open;
-  for (;;) {
-    std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-    if (options_.behaviour != Behaviour::NeverRead) {
-      for (const auto& c : open) fds.push_back({c.fd, POLLIN, 0});
-    }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[0].revents != 0) break;
-    if ((fds[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) {
-        std::lock_guard lock(mutex_);
-        ++accepted_;
-        // An orderly end first leaves the sender's side half open, so the reset that follows reaches it as
-        // a broken pipe: the case that must not raise SIGPIPE in the sender.
-        if (options_.behaviour == Behaviour::Reset) ::shutdown(fd, SHUT_WR);
-        connections_.push_back({{}, false});
-        open.push_back({fd, connections_.size() - 1});
-        changed_.notify_all();
-      }
-    }
-    for (std::size_t i = 2; i < fds.size(); ++i) {
-      if (fds[i].revents == 0) continue;
-      auto it = std::find_if(open.begin(), open.end(), [&](const Open& c) { return c.fd == fds[i].fd; });
-      std::uint8_t buffer[65536];
-      const ssize_t n = ::recv(it->fd, buffer, sizeof buffer, 0);
+void FakeNetworkPrinter::accept_next() {
+  network_->acceptor.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
+    if (ec) return;
+    std::size_t index = 0;
+    {
       std::lock_guard lock(mutex_);
-      if (n > 0 && options_.behaviour == Behaviour::Reset) {
-        const linger hard{1, 0};  // close with a reset rather than an orderly end
-        setsockopt(it->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        connections_[it->index].ended = true;
-        ::close(it->fd);
-        open.erase(it);
-        changed_.notify_all();
-      } else if (n > 0) {
-        auto& bytes = connections_[it->index].bytes;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-      } else if (n == 0 || errno != EINTR) {
-        connections_[it->index].ended = true;
-        ::close(it->fd);
-        open.erase(it);
-        changed_.notify_all();
-      }
+      ++accepted_;
+      connections_.push_back({{}, false});
+      index = connections_.size() - 1;
+      changed_.notify_all();
     }
-  }
-  for (const auto& c : open) ::close(c.fd);
+    asio::error_code ignored;
+    // An orderly end first leaves the sender's side half open, so the reset that follows reaches it as a
+    // broken pipe: the case that must not raise SIGPIPE in the sender.
+    if (options_.behaviour == Behaviour::Reset) socket.shutdown(tcp::socket::shutdown_send, ignored);
+    network_->peers.push_back(std::make_unique<Network::Peer>(Network::Peer{std::move(socket)}));
+    if (options_.behaviour != Behaviour::NeverRead) read_next(index);
+    accept_next();
+  });
+}
+
+void FakeNetworkPrinter::read_next(std::size_t index) {
+  Network::Peer& peer = *network_->peers[index];
+  peer.socket.async_read_some(asio::buffer(peer.buffer), [this, index](const asio::error_code& ec, std::size_t n) {
+    Network::Peer& peer = *network_->peers[index];
+    tcp::socket& socket = peer.socket;
+    std::lock_guard lock(mutex_);
+    if (!ec && options_.behaviour == Behaviour::Reset) {
+      asio::error_code ignored;
+      socket.set_option(asio::socket_base::linger(true, 0), ignored);  // a reset rather than an orderly end
+      socket.close(ignored);
+    } else if (!ec) {
+      auto& bytes = connections_[index].bytes;
+      bytes.insert(bytes.end(), peer.buffer.begin(), peer.buffer.begin() + static_cast<std::ptrdiff_t>(n));
+      read_next(index);
+      return;
+    } else {
+      asio::error_code ignored;
+      socket.close(ignored);
+    }
+    connections_[index].ended = true;
+    changed_.notify_all();
+  });
 }
 
 std::vector<std::vector<std::uint8_t>> FakeNetworkPrinter::wait_for_jobs(std::size_t count,
@@ -136,15 +124,13 @@ std::size_t FakeNetworkPrinter::accepted() const {
 }
 
 std::uint16_t unused_loopback_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof in;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&in), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&in), &size);
-  ::close(fd);
-  return ntohs(in.sin_port);
+  asio::io_context io;
+  tcp::acceptor acceptor(io);
+  asio::error_code ec;
+  const tcp::endpoint endpoint = loopback(false);
+  acceptor.open(endpoint.protocol(), ec);
+  acceptor.bind(endpoint, ec);
+  return ec ? 0 : acceptor.local_endpoint(ec).port();
 }
 
 }  // namespace corvela::test

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,7 +34,7 @@ class FakeNetworkPrinter {
   FakeNetworkPrinter& operator=(const FakeNetworkPrinter&) = delete;
 
   std::uint16_t port() const { return port_; }
-  bool listening() const { return listener_ >= 0; }
+  bool listening() const { return network_ != nullptr; }
 
   // The payloads of the connections that have ended, in the order they were accepted, once at least
   // `count` have ended (or what there is when the wait runs out).
@@ -43,11 +44,12 @@ class FakeNetworkPrinter {
   std::size_t accepted() const;
 
  private:
-  void run();
+  struct Network;  // the sockets, served on thread_
+  void accept_next();
+  void read_next(std::size_t index);
 
   Options options_;
-  int listener_ = -1;
-  int wake_[2] = {-1, -1};
+  std::unique_ptr<Network> network_;
   std::uint16_t port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

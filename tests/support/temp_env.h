@@ -2,22 +2,32 @@
 // A private temporary folder that is removed with everything in it, and environment variables set for the
 // length of a test and put back afterwards, so that no test reaches the real user's or machine's folders.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
+
+#include "support/environment.h"
 
 namespace corvela::test {
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvela-services-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  explicit TempFolder(const std::string& prefix = "corvela-services-") {
+    // A new folder with a random name; create_directory fails where one exists already.
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = base / (prefix + std::to_string(random()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(path_, ec)) {
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);  // private, as mkdtemp makes it
+        return;
+      }
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + base.string());
   }
   ~TempFolder() {
     std::error_code ec;
@@ -46,9 +56,9 @@ class ScopedEnv {
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
       if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
+        set_environment(name, *value);
       } else {
-        ::unsetenv(name.c_str());
+        unset_environment(name);
       }
     }
   }
@@ -57,11 +67,11 @@ class ScopedEnv {
 
   void set(const std::string& name, const std::string& value) {
     remember(name);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    set_environment(name, value);
   }
   void unset(const std::string& name) {
     remember(name);
-    ::unsetenv(name.c_str());
+    unset_environment(name);
   }
 
  private:

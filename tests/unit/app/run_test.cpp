@@ -2,7 +2,6 @@
 // every exit status with its line on standard error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <string>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "app/run.h"
 #include "shell/app_quit_flag.h"
 #include "support/fake_window.h"
+#include "support/system_probe.h"
 
 namespace corvela::app {
 namespace {
@@ -79,21 +79,18 @@ TEST(Run, TheManifestIsBuiltOnItsOwnThreadWithAnEightMebibyteStack) {
   const std::thread::id main_thread = std::this_thread::get_id();
   std::thread::id build_thread;
   std::size_t stack = 0;
-  char name[16] = {};
+  std::string name;
   start_up.build_manifest = [&]() {
     build_thread = std::this_thread::get_id();
-    pthread_attr_t attr;
-    pthread_getattr_np(pthread_self(), &attr);
-    pthread_attr_getstacksize(&attr, &stack);
-    pthread_attr_destroy(&attr);
-    pthread_getname_np(pthread_self(), name, sizeof name);
+    stack = test::current_thread_stack_size();
+    name = test::current_thread_name();
     return manifest::build_manifest();
   };
   h.system.while_running = [](FakeWindowSystem& s) { s.quit(0); };
   EXPECT_EQ(h.run_with(start_up), 0);
   EXPECT_NE(build_thread, main_thread);
   EXPECT_EQ(stack, std::size_t{8} * 1024 * 1024);
-  EXPECT_STREQ(name, "build-manifest");
+  EXPECT_EQ(name, "build-manifest");
 }
 
 TEST(Run, AWindowSystemThatCannotStartEndsWith101AndTheStartMessage) {

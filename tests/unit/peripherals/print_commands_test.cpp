@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "peripherals/escpos_ticket.h"
+#include "support/error_texts.h"
 #include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {
@@ -296,7 +297,7 @@ TEST(PrintCommandsOverLoopback, AnUnreachablePrinterGetsTheConnectMessage) {
   const auto result = print_escpos_silent(req);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + std::to_string(port) +
-                                ": Connection refused (os error 111)");
+                                ": " + test::connection_refused_text());
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <functional>
 #include <numeric>
 
 #include "spooler_fake.h"
+#include "support/system_probe.h"
 
 namespace corvela::peripherals {
 namespace {
@@ -221,15 +221,15 @@ TEST(SpoolerTransport, FollowsEveryBranchOfTheJob) {
 // A payload beyond 4 GiB goes in counts of at most 2^32 - 1; the memory is reserved, never touched.
 TEST(SpoolerTransport, SplitsPayloadsBeyondTheLargestWriteCount) {
   const std::size_t size = (std::size_t{1} << 32) + 5;
-  void* memory = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (memory == MAP_FAILED) {
+  const void* memory = test::reserve_address_space(size);
+  if (memory == nullptr) {
     GTEST_SKIP() << "cannot reserve 4 GiB of address space";
   }
   FakeSpooler spooler;
   spooler.record_bytes = false;
   const auto result = print_raw_spooler(
       "Caja 1", std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(memory), size), spooler);
-  ::munmap(memory, size);
+  test::release_address_space(memory, size);
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_THAT(spooler.calls, ElementsAre("open(Caja 1)", kStartDoc, "startpage", "write(4294967295)", "write(6)",
                                          "endpage", "enddoc", "close"));

@@ -7,6 +7,7 @@
 
 #include <numeric>
 
+#include "support/error_texts.h"
 #include "support/tcp_fake_printer.h"
 
 namespace corvela::peripherals {
@@ -61,7 +62,7 @@ TEST(TcpTransport, RefusedPortNamesTheTrimmedAddressAndTheSystemText) {
   const auto sent = send_escpos_tcp(" 127.0.0.1 ", port, payload(13));
   ASSERT_FALSE(sent.has_value());
   EXPECT_EQ(sent.error(),
-            "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) + ": Connection refused (os error 111)");
+            "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) + ": " + test::connection_refused_text());
 }
 
 TEST(TcpTransport, AnAddressThatAlreadyCarriesAPortIsInvalid) {
@@ -85,7 +86,7 @@ TEST(TcpTransport, PrinterThatResetsTheConnectionGivesAWriteErrorNotASignal) {
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(32 << 20));
   ASSERT_FALSE(sent.has_value());
   EXPECT_EQ(sent.error(),
-            "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": Broken pipe (os error 32)");
+            "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": " + test::reset_write_text());
 }
 
 // A printer that takes the connection and never reads: once the system's buffers are full, the send that
@@ -108,7 +109,7 @@ TEST_P(TcpTransportStalledPrinter, FailsWithTheTimeOutTextAfterOneSendTimeOut) {
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(sent.has_value());
   EXPECT_EQ(sent.error(), "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) +
-                              ": Connection timed out (os error 110)");
+                              ": " + test::send_timed_out_text());
   EXPECT_GE(waited, kPrinterSendTimeout);
   // Generous, so that a loaded machine does not fail it; one time-out plus the filling of the buffers.
   EXPECT_LT(waited, 9s);

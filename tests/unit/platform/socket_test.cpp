@@ -1,16 +1,14 @@
 // The socket layer itself: the address rules, and connecting on loopback.
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <optional>
+#include <thread>
 
 #include "platform/socket.h"
+#include "support/error_texts.h"
+#include "support/loopback.h"
 #include "support/tcp_fake_printer.h"
 
 namespace corvela::platform {
@@ -101,34 +99,21 @@ TEST(SocketConnect, ReportsARefusedPortWithTheSystemText) {
   ASSERT_TRUE(address.has_value());
   const auto connection = connect_tcp(address->front(), 2s);
   ASSERT_FALSE(connection.has_value());
-  EXPECT_EQ(connection.error(), "Connection refused (os error 111)");
+  EXPECT_EQ(connection.error(), test::connection_refused_text());
 }
 
 TEST(SocketConnect, GivesUpWhenTheWaitExpires) {
   // A listener whose accept queue is full drops further handshakes, so a connect waits without an answer.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof in;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&in), size), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&in), &size), 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    (void)::connect(fd, reinterpret_cast<sockaddr*>(&in), size);
-    fillers.push_back(fd);
-  }
-  ::usleep(50'000);
+  server::testing_support::LoopbackSocket listener;
+  listener.listen(0);
+  listener.fill_queue(4);
+  std::this_thread::sleep_for(50ms);
 
-  const auto address = resolve_socket_addresses("127.0.0.1:" + std::to_string(ntohs(in.sin_port)));
+  const auto address = resolve_socket_addresses(listener.host_and_port());
   ASSERT_TRUE(address.has_value());
   const auto started = std::chrono::steady_clock::now();
   const auto connection = connect_tcp(address->front(), 300ms);
   const auto waited = std::chrono::steady_clock::now() - started;
-  for (int fd : fillers) ::close(fd);
-  ::close(listener);
   ASSERT_FALSE(connection.has_value());
   EXPECT_EQ(connection.error(), "connection timed out");
   EXPECT_GE(waited, 300ms);
@@ -161,7 +146,7 @@ TEST(SocketSend, ASendThatWaitsOutTheTimeOutFailsEvenAfterMovingBytes) {
     const auto sent = connection->send_some(bytes);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(sent.has_value()) << "attempt " << attempt << " took " << *sent << " bytes";
-    EXPECT_EQ(sent.error(), "Connection timed out (os error 110)");
+    EXPECT_EQ(sent.error(), test::send_timed_out_text());
     EXPECT_GE(waited, 250ms);
   }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/error_texts.h"
 #include "support/loopback.h"
 
 namespace corvela::server {
@@ -221,7 +222,7 @@ TEST(ProbeOnLoopbackRefusal, ClosedPortGivesTheSystemsText) {
   const LoopbackSocket nothing_listens;  // bound, never listening: the connection is refused
   const HealthResult result = probe_server("127.0.0.1", nothing_listens.port());
   EXPECT_EQ(result, (HealthResult{false, "127.0.0.1", nothing_listens.port(), result.latency_ms,
-                                  "Connection refused (os error 111)"}));
+                                  test::connection_refused_text()}));
 }
 
 // The real connector and the real clock: an address whose queue is full never answers, uses the whole

@@ -410,7 +410,7 @@ TEST_F(WindowStateService, TheExitSaveWritesEveryRecordAndKeepsOtherWindowsRecor
             "}");
   // Nothing but the file is left in the folder: the temporary copy was renamed over it.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(file.parent_path())) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) names.push_back(entry.path().filename().string());
   EXPECT_THAT(names, ElementsAre(".window-state.json"));
 
   // The next start reads back what was written.

@@ -1,0 +1,13 @@
+#pragma once
+// The system's texts for the socket failures the tests provoke, as the socket layer writes them: one set per
+// system (linux/error_texts.cpp, windows/error_texts.cpp).
+
+#include <string>
+
+namespace corvela::test {
+
+std::string connection_refused_text();  // a connect to a port nothing listens on
+std::string send_timed_out_text();      // a send that outlasts its time-out
+std::string reset_write_text();         // a send into a connection the peer has reset
+
+}  // namespace corvela::test
