@@ -4,7 +4,7 @@
 # The first call starts a Wine session for the prefix: an Xvfb display (windows need one, even hidden ones)
 # and a persistent wineserver, inside a private network namespace with loopback as its only network
 # (tests/loopback_only.sh), and boots the prefix once. Every later call joins that namespace, so each
-# program starts in a fraction of a second and talks to loopback only. The session ends a minute after the
+# program starts in a fraction of a second and talks to loopback only. The session ends two minutes after the
 # last Windows program (or at `wineserver -k`). Nothing it starts keeps the caller's output open, or CTest
 # would wait for it.
 set -euo pipefail
@@ -38,7 +38,7 @@ if ! session_alive || ! [ -s "$state/display" ]; then
   mkdir -p "$WINEPREFIX"
   # The display lives as long as the wineserver.
   setsid "$here/../tests/loopback_only.sh" bash -c '
-      wineserver -p60
+      wineserver -p120
       Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$1/display" & x=$!
       echo "${CORVELA_LOOPBACK_ONLY:-no}" >"$1/namespace"
       wineserver -w

@@ -8,6 +8,7 @@ namespace corvela::test {
 
 std::string connection_refused_text();  // a connect to a port nothing listens on
 std::string send_timed_out_text();      // a send that outlasts its time-out
-std::string reset_write_text();         // a send into a connection the peer has reset
+// A send into a connection the peer has reset.
+bool is_reset_write_text(const std::string& text);
 
 }  // namespace corvela::test

@@ -59,7 +59,8 @@ class LoopbackSocket {
       peer->open(target.protocol(), ec);
       if (ec) throw std::runtime_error("socket");
       peer->non_blocking(true, ec);
-      peer->connect(target, ec);  // in progress, or left waiting
+      // The system's own connect: Asio's would wait for the answer that never comes.
+      (void)::connect(peer->native_handle(), target.data(), static_cast<int>(target.size()));  // in progress
       peers_.push_back(std::move(peer));
     }
   }

@@ -23,8 +23,9 @@ struct FakeNetworkPrinter::Network {
 namespace {
 
 tcp::endpoint loopback(bool ipv6) {
-  return {ipv6 ? asio::ip::address(asio::ip::address_v6::loopback()) : asio::ip::address(asio::ip::address_v4::loopback()),
-          0};
+  return {
+      ipv6 ? asio::ip::address(asio::ip::address_v6::loopback()) : asio::ip::address(asio::ip::address_v4::loopback()),
+      0};
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ std::string system_text(DWORD code) {
   std::wstring text = length != 0 ? std::wstring(buffer, length) : L"Unknown error";
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  std::string utf8(static_cast<std::size_t>(
-                       WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr)),
+  std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                                nullptr, 0, nullptr, nullptr)),
                    '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(),
                       static_cast<int>(utf8.size()), nullptr, nullptr);
@@ -30,6 +30,11 @@ std::string system_text(DWORD code) {
 
 std::string connection_refused_text() { return system_text(WSAECONNREFUSED); }
 std::string send_timed_out_text() { return system_text(WSAETIMEDOUT); }
-std::string reset_write_text() { return system_text(WSAECONNRESET); }
+// Windows reports the reset or the abort it causes; Wine, whose send waits under SO_SNDTIMEO, reports the
+// reset as that wait's time-out.
+bool is_reset_write_text(const std::string& text) {
+  return text == system_text(WSAECONNRESET) || text == system_text(WSAECONNABORTED) ||
+         text == system_text(WSAETIMEDOUT);
+}
 
 }  // namespace corvela::test

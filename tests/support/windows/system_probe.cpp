@@ -37,12 +37,10 @@ std::string this_executable_path() {
 }
 
 // Reserved and never committed: the test only passes the bytes on, it never reads them.
-const void* reserve_address_space(std::size_t size) {
-  return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-}
+const void* reserve_address_space(std::size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS); }
 
-void release_address_space(const void* memory, std::size_t) {
-  VirtualFree(const_cast<void*>(memory), 0, MEM_RELEASE);
-}
+void release_address_space(const void* memory, std::size_t) { VirtualFree(const_cast<void*>(memory), 0, MEM_RELEASE); }
+
+std::string leave_a_killed_save_behind(const std::filesystem::path&) { return std::string(kNoKilledSaveHere); }
 
 }  // namespace corvela::test

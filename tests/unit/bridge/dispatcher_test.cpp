@@ -8,6 +8,7 @@
 #include <latch>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -280,8 +281,10 @@ TEST_F(Dispatch, AHealthCheckThatThrowsStillSettlesItsReply) {
   auto outcome = call("check_server_health", R"({"url":"https://a.example"})");
   ASSERT_TRUE(outcome.has_value());
   EXPECT_FALSE(outcome->ok);
-  EXPECT_THAT(outcome->body, testing::MatchesRegex("Error verificando conectividad con el servidor: task [0-9]+ "
-                                                   "panicked with message sin memoria"));
+  // The task number varies; GoogleTest's own matchers have no portable digit class, the standard library has.
+  EXPECT_TRUE(std::regex_match(outcome->body, std::regex("Error verificando conectividad con el servidor: task [0-9]+ "
+                                                         "panicked with message sin memoria")))
+      << outcome->body;
 }
 
 // The real health check handler: a refused address is answered with the rules' message from the task.

@@ -296,8 +296,8 @@ TEST(PrintCommandsOverLoopback, AnUnreachablePrinterGetsTheConnectMessage) {
   req.printerPort = port;
   const auto result = print_escpos_silent(req);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + std::to_string(port) +
-                                ": " + test::connection_refused_text());
+  EXPECT_EQ(result.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + std::to_string(port) + ": " +
+                                test::connection_refused_text());
 }
 
 }  // namespace

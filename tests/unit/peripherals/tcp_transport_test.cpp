@@ -61,8 +61,8 @@ TEST(TcpTransport, RefusedPortNamesTheTrimmedAddressAndTheSystemText) {
   const std::uint16_t port = test::unused_loopback_port();
   const auto sent = send_escpos_tcp(" 127.0.0.1 ", port, payload(13));
   ASSERT_FALSE(sent.has_value());
-  EXPECT_EQ(sent.error(),
-            "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) + ": " + test::connection_refused_text());
+  EXPECT_EQ(sent.error(), "No se pudo conectar a impresora TCP 127.0.0.1:" + port_text(port) + ": " +
+                              test::connection_refused_text());
 }
 
 TEST(TcpTransport, AnAddressThatAlreadyCarriesAPortIsInvalid) {
@@ -76,7 +76,9 @@ TEST(TcpTransport, AnEmptyAddressIsNotReplacedByADefault) {
   const std::uint16_t port = test::unused_loopback_port();
   const auto sent = send_escpos_tcp("  ", port, payload(13));
   ASSERT_FALSE(sent.has_value());
-  EXPECT_THAT(sent.error(), HasSubstr("(:" + port_text(port) + ")"));
+  // The host stays empty: the resolver refuses it (Linux) or the connect to the port fails (Windows).
+  EXPECT_THAT(sent.error(), HasSubstr(":" + port_text(port)));
+  EXPECT_THAT(sent.error(), Not(HasSubstr("127.0.0.1")));
   EXPECT_THAT(sent.error(), Not(HasSubstr("192.168.1.200")));
 }
 
@@ -85,8 +87,9 @@ TEST(TcpTransport, PrinterThatResetsTheConnectionGivesAWriteErrorNotASignal) {
   ASSERT_TRUE(printer.listening());
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(32 << 20));
   ASSERT_FALSE(sent.has_value());
-  EXPECT_EQ(sent.error(),
-            "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": " + test::reset_write_text());
+  const std::string prefix = "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": ";
+  ASSERT_THAT(sent.error(), StartsWith(prefix));
+  EXPECT_TRUE(test::is_reset_write_text(sent.error().substr(prefix.size()))) << sent.error();
 }
 
 // A printer that takes the connection and never reads: once the system's buffers are full, the send that
@@ -108,8 +111,8 @@ TEST_P(TcpTransportStalledPrinter, FailsWithTheTimeOutTextAfterOneSendTimeOut) {
   const auto sent = send_escpos_tcp("127.0.0.1", printer.port(), payload(8 << 20));
   const auto waited = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(sent.has_value());
-  EXPECT_EQ(sent.error(), "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) +
-                              ": " + test::send_timed_out_text());
+  EXPECT_EQ(sent.error(), "Error enviando bytes ESC/POS a 127.0.0.1:" + port_text(printer.port()) + ": " +
+                              test::send_timed_out_text());
   EXPECT_GE(waited, kPrinterSendTimeout);
   // Generous, so that a loaded machine does not fail it; one time-out plus the filling of the buffers.
   EXPECT_LT(waited, 9s);

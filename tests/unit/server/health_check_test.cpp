@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "support/loopback.h"
 
 namespace corvela::server {
 namespace {
-
-using testing::MatchesRegex;
 
 // A network double that finds one address and connects to it at once.
 ProbeNet accepting_net() {
@@ -45,13 +44,17 @@ TEST(CheckServerHealth, RefusedAddressIsRejectedWithTheRulesMessageAndNotProbed)
   EXPECT_EQ(lookups, 0);
 }
 
+// The measured latency as 0, so the rest of the text compares exactly.
+std::string latency_zeroed(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"("latencyMs":[0-9]+)"), R"("latencyMs":0)");
+}
+
 TEST(CheckServerHealth, AnswersWithTheResultOkOrNot) {
   {
     const auto checked = check_server_health("https://pos.example.com:8443/panel", accepting_net());
     ASSERT_TRUE(checked.has_value());
-    EXPECT_THAT(
-        encode_health_result(*checked),
-        MatchesRegex(R"(\{"ok":true,"host":"pos\.example\.com","port":8443,"latencyMs":[0-9]+,"error":null\})"));
+    EXPECT_EQ(latency_zeroed(encode_health_result(*checked)),
+              R"({"ok":true,"host":"pos.example.com","port":8443,"latencyMs":0,"error":null})");
   }
   {
     // A server that cannot be reached is still an answer, not a rejection.
@@ -61,9 +64,9 @@ TEST(CheckServerHealth, AnswersWithTheResultOkOrNot) {
     };
     const auto checked = check_server_health("https://caja.lan", unknown);
     ASSERT_TRUE(checked.has_value());
-    EXPECT_THAT(encode_health_result(*checked),
-                MatchesRegex(R"(\{"ok":false,"host":"caja\.lan","port":443,"latencyMs":[0-9]+,)"
-                             R"("error":"No se pudo resolver caja\.lan:443: Name or service not known"\})"));
+    EXPECT_EQ(latency_zeroed(encode_health_result(*checked)),
+              R"({"ok":false,"host":"caja.lan","port":443,"latencyMs":0,)"
+              R"("error":"No se pudo resolver caja.lan:443: Name or service not known"})");
   }
 }
 

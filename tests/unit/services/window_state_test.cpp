@@ -3,11 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +11,8 @@
 #include "platform/app_data.h"
 #include "services/window_state_service.h"
 #include "support/fake_window.h"
+#include "support/roaming_folder.h"
+#include "support/system_probe.h"
 #include "support/temp_env.h"
 
 namespace corvela::services {
@@ -133,6 +130,7 @@ TEST(WindowStateFile, WritesTwoSpaceIndentWithoutTrailingLineBreak) {
 struct WindowStateService : ::testing::Test {
   test::TempFolder temp;
   test::ScopedEnv env;
+  test::PrivateRoamingFolder roaming{env, temp, "com.corvela.upplus.ruzudev"};
   FakeAppHandle app;
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>("main");
   std::shared_ptr<WindowStateStore> store = std::make_shared<WindowStateStore>();
@@ -140,9 +138,7 @@ struct WindowStateService : ::testing::Test {
   fs::path file;
 
   WindowStateService() {
-    env.set("XDG_CONFIG_HOME", (temp / "config").string());
-    env.set("HOME", (temp / "home").string());
-    file = temp / "config" / "com.corvela.upplus.ruzudev" / ".window-state.json";
+    file = roaming.path() / "com.corvela.upplus.ruzudev" / ".window-state.json";
     app.add_window(window);
   }
 
@@ -410,7 +406,8 @@ TEST_F(WindowStateService, TheExitSaveWritesEveryRecordAndKeepsOtherWindowsRecor
             "}");
   // Nothing but the file is left in the folder: the temporary copy was renamed over it.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(file.parent_path())) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    names.push_back(entry.path().filename().string());
   EXPECT_THAT(names, ElementsAre(".window-state.json"));
 
   // The next start reads back what was written.
@@ -442,33 +439,17 @@ TEST_F(WindowStateService, ASaveCreatesTheMissingFolders) {
   EXPECT_EQ(table->at("main").width, 1366u);
 }
 
-// A save killed after it made its temporary copy and before it renamed it: a child process replaces the
-// file under a file-size limit, so the system kills it (SIGXFSZ) in the middle of writing the copy.
-void leave_a_killed_save_behind(const fs::path& file) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    const rlimit tiny{8, 8};
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-    ::signal(SIGXFSZ, SIG_DFL);
-    (void)platform::replace_file(file, std::string(4096, ' '));
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-}
-
 TEST_F(WindowStateService, ASaveRemovesTheTemporaryCopiesThatKilledSavesLeftAndNothingElse) {
   write_records({{"main", kSample}});
   const fs::path folder = file.parent_path();
-  leave_a_killed_save_behind(file);
-  leave_a_killed_save_behind(file);
+  for (int i = 0; i < 2; ++i) {
+    const std::string why = test::leave_a_killed_save_behind(file);
+    if (why == test::kNoKilledSaveHere) GTEST_SKIP() << why;
+    ASSERT_EQ(why, "");
+  }
   std::vector<std::string> stale;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.path().filename() != ".window-state.json") stale.push_back(entry.path().filename());
+    if (entry.path().filename() != ".window-state.json") stale.push_back(entry.path().filename().string());
   }
   ASSERT_EQ(stale.size(), 2u);
   // Look-alikes that are not such copies: other lengths, other characters, other files' copies, names
@@ -491,7 +472,7 @@ TEST_F(WindowStateService, ASaveRemovesTheTemporaryCopiesThatKilledSavesLeftAndN
   service.exit(app);
 
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::vector<std::string> expected = kept;
   expected.insert(expected.end(), {".window-state.json", copy + ".Fold3r.tmp", copy + ".L1nk00.tmp"});
   EXPECT_THAT(names, ::testing::UnorderedElementsAreArray(expected));
