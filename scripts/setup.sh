@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-utils xdotool trayer dbus-x11 fonts-dejavu-core openbox wmctrl
   chromium
   clang-19 libclang-rt-19-dev clang-format-19 clang-tidy-19
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev file
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev file desktop-file-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi

@@ -78,6 +78,7 @@ describe('the installed program', () => {
     assert.equal(keys.Exec, 'corvela-up-plus-desktop');
     assert.equal(keys.Icon, 'corvela-up-plus-desktop');
     assert.equal(keys.Categories, 'Office;Finance;');
+    run('desktop-file-validate', [join(prefix, 'share/applications/corvela-up-plus-desktop.desktop')]);
     for (const n of iconSizes) {
       assert.deepEqual(pngSize(join(prefix, `share/icons/hicolor/${n}x${n}/apps/corvela-up-plus-desktop.png`)), [n, n]);
     }
