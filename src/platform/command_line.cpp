@@ -22,7 +22,8 @@ std::string quote_windows_argument(std::string_view arg) {
 
 // CommandLineToArgvW's rules: the program path runs to the next double quote when it starts with one (no
 // escapes), else to the first blank; then 2n backslashes before a quote are n and the quote opens or
-// closes quoting, 2n+1 are n and a literal quote, backslashes elsewhere are themselves.
+// closes quoting (in a run of quotes, each third one is a literal quote), 2n+1 are n and a literal quote,
+// backslashes elsewhere are themselves.
 std::vector<std::string> split_windows_command_line(std::string_view line) {
   std::vector<std::string> args;
   std::size_t i = 0;
@@ -57,8 +58,18 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
       continue;
     }
     if (c == '"') {
-      quoted = !quoted;
+      // A run of quotes: with the one that opened quoting, every third is a literal quote, and quoting is
+      // on after the run when one is left over.
+      int quotes = quoted ? 2 : 1;
+      for (++i; i < line.size() && line[i] == '"'; ++i) {
+        if (++quotes == 3) {
+          current += '"';
+          quotes = 0;
+        }
+      }
+      quoted = quotes == 1;
       in_arg = true;
+      continue;
     } else if ((c == ' ' || c == '\t') && !quoted) {
       if (in_arg) args.push_back(std::move(current));
       current.clear();

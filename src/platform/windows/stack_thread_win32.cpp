@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <limits>
 #include <memory>
 
 #include "platform/stack_thread.h"
@@ -38,6 +39,10 @@ unsigned __stdcall thread_main(void* arg) {
 
 std::expected<void, std::string> run_on_thread_with_stack(std::string_view name, std::size_t stack_bytes,
                                                           std::function<void()> body) {
+  // _beginthreadex counts the stack in an unsigned int: a larger size would silently become another one.
+  if (stack_bytes > std::numeric_limits<unsigned>::max()) {
+    return std::unexpected(win32::describe_error(ERROR_INVALID_PARAMETER));
+  }
   auto start = std::make_unique<ThreadStart>(ThreadStart{std::move(body)});
   // Reserve (not commit) the whole stack, as the linker's stack setting would.
   uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_main, start.get(),
