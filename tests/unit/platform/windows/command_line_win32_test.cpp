@@ -23,8 +23,20 @@ std::vector<std::string> system_split(const std::string& line) {
 }
 
 const std::vector<std::string> kArguments{
-    "--autostart", "", " ", "dos palabras", "con\ttab", "comilla\"dentro", "\"", "\\", "barra\\final\\",
-    "C:\\Program Files\\Corvela Up+\\", "\\\\servidor\\caja\\\"", "a\\\\\\\"b", "ñandú €", "%APPDATA%",
+    "--autostart",
+    "",
+    " ",
+    "dos palabras",
+    "con\ttab",
+    "comilla\"dentro",
+    "\"",
+    "\\",
+    "barra\\final\\",
+    "C:\\Program Files\\Corvela Up+\\",
+    "\\\\servidor\\caja\\\"",
+    "a\\\\\\\"b",
+    "ñandú €",
+    "%APPDATA%",
 };
 
 TEST(WindowsCommandLine, EveryQuotedArgumentReadsBackAsItWasThroughTheSystem) {
