@@ -37,8 +37,8 @@
 //   await app.waitExit(timeoutMs)        {code, signal} once the process has ended
 //   await app.waitFor(fn, timeoutMs)     polls an async predicate until it is truthy
 //   await app.stop()                     ends the program and its Xvfb (by their process ids), removes folders
-// Also: makeDirs(), removeDirs(dirs), runToExit({env, display}) for starts that must end on their own (no
-// page attach; display: false starts no Xvfb), ARTIFACTS_DIR (tests/e2e/artifacts, git-ignored), appPath().
+// Also: makeDirs(), removeDirs(dirs), runToExit({env, display, executable}) for starts that must end on their
+// own (no page attach; display: false starts no Xvfb; executable defaults to appPath()), ARTIFACTS_DIR (tests/e2e/artifacts, git-ignored), appPath().
 import { execFile, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -387,12 +387,12 @@ export async function startApp(options = {}) {
 
 // Starts the program and waits for it to end on its own: {code, signal, stderr, stdout}.
 // display: false runs it with no X server and no DISPLAY at all.
-export async function runToExit({ env = {}, display = true, args = [], timeoutMs = 30000 } = {}) {
+export async function runToExit({ env = {}, display = true, args = [], timeoutMs = 30000, executable = appPath() } = {}) {
   const dirs = makeDirs();
   const xvfb = display ? await startXvfb(join(dirs.root, 'fb')) : null;
   try {
     const full = baseEnv(dirs, { DISPLAY: xvfb ? xvfb.display : null, ...env });
-    const child = spawn(appPath(), args, { env: full, stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(executable, args, { env: full, stdio: ['ignore', 'pipe', 'pipe'] });
     let stderr = '';
     let stdout = '';
     child.stderr.on('data', (d) => (stderr += d));

@@ -2,19 +2,21 @@
 // error, and a second start hands over and ends with 0 without loading anything of the web engine.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { appPath, baseEnv, makeDirs, removeDirs, startApp } from './harness.mjs';
+import { appPath, baseEnv, makeDirs, removeDirs, runToExit, startApp } from './harness.mjs';
 
-// A panel on loopback that asks the host to exit as soon as it has loaded: a whole start and an orderly
-// exit with no remote-debugging port (whose own lines would mask the program's).
+// A panel on loopback that writes to its console and asks the host to exit as soon as it has loaded: a
+// whole start and an orderly exit with no remote-debugging port (whose own lines would mask the program's).
 async function exitingPanel() {
   const server = createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
     res.end(`<!DOCTYPE html><title>Panel</title><script>
+      console.log('panel ready'); console.warn('a warning of the page'); console.error('an error of the page');
       addEventListener('load', () => setTimeout(() => window.ruzudev.core.invoke('exit_ruzudev_app'), 200));
     </script>`);
   });
@@ -30,7 +32,7 @@ function run(env, cwd) {
 }
 
 describe('standard error', () => {
-  test('a normal start that opens the panel and exits in order writes nothing there', async (t) => {
+  test('a normal start that opens the panel and exits in order writes nothing there, nor the page\'s console', async (t) => {
     const panel = await exitingPanel();
     const dirs = makeDirs();
     t.after(async () => {
@@ -48,6 +50,21 @@ describe('standard error', () => {
     t.after(() => app.stop());
     assert.deepEqual(await app.waitExit(30000), { code: 0, signal: null });
     assert.equal(app.stderr, '');
+  });
+});
+
+describe('a program without its web engine module', () => {
+  test('ends the start with 101 and one line naming what is missing', async (t) => {
+    // The program alone in a folder of its own, as an install that lost the module would leave it.
+    const folder = mkdtempSync(join(tmpdir(), 'corvela-lone-'));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    copyFileSync(appPath(), join(folder, 'corvela-up-plus-desktop'));
+    chmodSync(join(folder, 'corvela-up-plus-desktop'), 0o755);
+    const result = await runToExit({ executable: join(folder, 'corvela-up-plus-desktop') });
+    assert.equal(result.code, 101, result.stderr);
+    const lines = result.stderr.split('\n').filter(Boolean);
+    assert.equal(lines.length, 1, result.stderr);
+    assert.match(lines[0], /^error al iniciar Corvela Up\+ Ruzudev: no se puede iniciar el motor web: .*corvela-up-plus-webengine/);
   });
 });
 

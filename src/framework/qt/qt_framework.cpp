@@ -79,8 +79,9 @@ Status QtWindowSystem::start(const manifest::Manifest& manifest) {
 
   // The program writes nothing of its own on standard error but its failure lines, and lets Qt and the
   // engine keep their reports to themselves (the engine tells its GL set-up at every start): only
-  // warnings and worse pass. QT_LOGGING_RULES still overrides this for a developer.
-  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+  // warnings and worse pass, and nothing of the pages' consoles ("js"), which are the pages' own.
+  // QT_LOGGING_RULES still overrides this for a developer.
+  QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\njs=false"));
   previous_handler = qInstallMessageHandler(start_message_handler);
   QCoreApplication::setApplicationName(QString::fromStdString(manifest.identity.product_name));
   QCoreApplication::setApplicationVersion(QString::fromStdString(manifest.identity.version_text));
