@@ -483,6 +483,24 @@ TEST_F(WindowStateService, ASaveRemovesTheTemporaryCopiesThatKilledSavesLeftAndN
   EXPECT_TRUE(parse_window_state(read_file()).has_value());
 }
 
+// The same sweep with copies made by hand under the name replace_file gives them, so that it also runs
+// where no save can be killed half-way by the test (Windows, where the copies have that same name).
+TEST_F(WindowStateService, ASaveRemovesHandMadeCopiesOfItsFileOnly) {
+  write_records({{"main", kSample}});
+  const fs::path folder = file.parent_path();
+  const std::string copy = "." + file.filename().string();
+  for (const auto& name : {copy + ".Ab3xZ9.tmp", copy + ".zzzzzz.tmp"}) std::ofstream(folder / name) << "{";
+  const std::vector<std::string> kept{copy + ".Ab3xZ9", copy + ".Ab3x_9.tmp", "..settings.json.Ab3xZ9.tmp"};
+  for (const auto& name : kept) std::ofstream(folder / name) << "mine";
+  start();
+  service.exit(app);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::vector<std::string> expected = kept;
+  expected.push_back(".window-state.json");
+  EXPECT_THAT(names, ::testing::UnorderedElementsAreArray(expected));
+}
+
 TEST_F(WindowStateService, PageCommandsAnswerWithTheirTexts) {
   write_records({{"main", kSample}});
   start();
