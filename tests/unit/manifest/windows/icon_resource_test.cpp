@@ -107,8 +107,8 @@ TEST(WindowsResources, TheVersionBlockNamesTheProductAndItsVersion) {
   // Language neutral, Unicode.
   DWORD* translation = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &length));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(*translation, 0x04B00000u);
 
