@@ -77,7 +77,7 @@ TEST(TcpTransport, AnEmptyAddressIsNotReplacedByADefault) {
   const auto sent = send_escpos_tcp("  ", port, payload(13));
   ASSERT_FALSE(sent.has_value());
   // The host stays empty: the resolver refuses it (Linux) or the connect to the port fails (Windows).
-  EXPECT_THAT(sent.error(), HasSubstr(":" + port_text(port)));
+  EXPECT_THAT(sent.error(), HasSubstr(std::string(":").append(port_text(port))));
   EXPECT_THAT(sent.error(), Not(HasSubstr("127.0.0.1")));
   EXPECT_THAT(sent.error(), Not(HasSubstr("192.168.1.200")));
 }
