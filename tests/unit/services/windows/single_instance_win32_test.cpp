@@ -81,10 +81,8 @@ TEST(SingleInstanceOverWin32, ASecondProcessHandsItsWorkingFolderAndArgumentsToT
   const std::string identifier = own_identifier();
   FakeAppHandle first_app;
   std::vector<HandOver> received;
-  framework::Service first =
-      service_for(identifier, [&](framework::AppHandle&, const std::vector<std::string>& args, const std::string& cwd) {
-        received.push_back({cwd, args});
-      });
+  framework::Service first = service_for(identifier, [&](framework::AppHandle&, const std::vector<std::string>& args,
+                                                         const std::string& cwd) { received.push_back({cwd, args}); });
   ASSERT_TRUE(first.setup(first_app));
   EXPECT_THAT(first_app.exit_requests, IsEmpty());
 
