@@ -70,7 +70,8 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
       quoted = quotes == 1;
       in_arg = true;
       continue;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
+    }
+    if ((c == ' ' || c == '\t') && !quoted) {
       if (in_arg) args.push_back(std::move(current));
       current.clear();
       in_arg = false;

@@ -15,7 +15,6 @@
 namespace corvela::services {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::FakeAppHandle;
 using ::testing::ElementsAre;

@@ -7,7 +7,6 @@
 namespace corvela::peripherals {
 namespace {
 
-using platform::UnknownPortKind;
 using test::FakeSysfs;
 
 TEST_F(FakeSysfs, EachPortBecomesAnEntryOfItsKind) {
