@@ -99,8 +99,8 @@ TEST_F(WinspoolOverCups, TheListNamesTheQueue) {
   spooler.enum_printers(kPrinterEnumLocal | kPrinterEnumConnections, 4, nullptr, 0, &needed, &returned);
   ASSERT_GT(needed, 0u);
   std::vector<std::byte> buffer(needed);
-  ASSERT_TRUE(spooler.enum_printers(kPrinterEnumLocal | kPrinterEnumConnections, 4, buffer.data(), needed, &needed,
-                                    &returned));
+  ASSERT_TRUE(
+      spooler.enum_printers(kPrinterEnumLocal | kPrinterEnumConnections, 4, buffer.data(), needed, &needed, &returned));
   std::vector<std::u16string> names;
   for (std::uint32_t i = 0; i < returned; ++i) {
     PrinterInfo4 record{};
