@@ -1,5 +1,5 @@
-// The yardstick of the memory benchmark: a bare Qt WebEngine window of the program's size on a blank
-// page, with Qt's default profile and nothing of the program in it.
+// The yardstick of the memory and cold-start benchmarks: a bare Qt WebEngine window of the program's size
+// on a blank page, with Qt's default profile and nothing of the program in it.
 #include <QApplication>
 #include <QUrl>
 #include <QWebEngineView>
