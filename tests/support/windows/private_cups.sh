@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
-# Runs a command (a Windows test under Wine) beside a CUPS daemon of its own, as the Linux tests do
-# (support/linux/cups_daemon.cpp): configuration, spool and logs in a temporary folder, a Unix socket only,
-# one raw queue "corvela-caja" (the default), stopped, so that each job stays in the spool folder as it
-# arrived. Wine's winspool reaches the daemon through CUPS_SERVER; the test finds the spooled documents in
-# CORVELA_TEST_CUPS_SPOOL.
-#   private_cups.sh <command> [arguments...]
+# The CUPS daemon of a Wine session (started by cmake/wine_run.sh), as the Linux tests have theirs
+# (support/linux/cups_daemon.cpp): configuration, spool and logs in the given folder, a Unix socket only, one
+# raw queue "corvela-caja" (the default), stopped, so that each job stays in the spool folder as it arrived.
+# Every Windows program of the session reaches it, and only it, through CUPS_SERVER: Wine's winspool copies
+# the printers it finds into the prefix, so all of them must see the same ones.
+#   private_cups.sh <folder>    (runs the daemon in the foreground)
 set -euo pipefail
-folder=$(mktemp -d "${TMPDIR:-/tmp}/corvela-wcups.XXXXXX")
-cleanup() {
-  [ -n "${cupsd:-}" ] && kill "$cupsd" 2>/dev/null && wait "$cupsd" 2>/dev/null
-  rm -rf "$folder"
-}
-trap cleanup EXIT
+folder=$1
+rm -rf "$folder"
 mkdir -p "$folder"/{spool/tmp,cache,state,log,client}
 socket="$folder/cups.sock"
 server_bin=/usr/lib/cups
@@ -59,17 +55,4 @@ CONF
 echo "ServerName $socket" >"$folder/client/client.conf"
 
 cupsd_path=$(PATH="$PATH:/usr/sbin:/sbin" command -v cupsd)
-"$cupsd_path" -f -c "$folder/cupsd.conf" -s "$folder/cups-files.conf" >"$folder/log/cupsd.out" 2>&1 &
-cupsd=$!
-for _ in $(seq 300); do
-  [ -S "$socket" ] && break
-  kill -0 "$cupsd" 2>/dev/null || { cat "$folder/log/cupsd.out" "$folder/log/error_log" >&2 2>/dev/null; exit 1; }
-  sleep 0.05
-done
-[ -S "$socket" ] || { echo "private_cups: cupsd did not answer" >&2; exit 1; }
-
-export CUPS_SERVER="$socket" CUPS_SERVERROOT="$folder/client" CORVELA_TEST_CUPS_SPOOL="$folder/spool"
-unset LPDEST PRINTER
-status=0
-"$@" || status=$?
-exit $status
+exec "$cupsd_path" -f -c "$folder/cupsd.conf" -s "$folder/cups-files.conf"

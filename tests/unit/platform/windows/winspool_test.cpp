@@ -1,4 +1,4 @@
-// The spooler layer over winspool, which Wine hands to a CUPS daemon of the test's own
+// The spooler layer over winspool, which Wine hands to the Wine session's own CUPS daemon
 // (support/windows/private_cups.sh): its one raw queue, "corvela-caja", is the default and is stopped, so a
 // job stays in the daemon's spool folder exactly as it arrived.
 
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "platform/spooler.h"
@@ -29,7 +30,7 @@ struct WinspoolOverCups : ::testing::Test {
 
   void SetUp() override {
     const char* folder = std::getenv("CORVELA_TEST_CUPS_SPOOL");
-    if (folder == nullptr) GTEST_SKIP() << "runs beside a private CUPS daemon (private_cups.sh)";
+    if (folder == nullptr) GTEST_SKIP() << "runs beside the Wine session's CUPS daemon (private_cups.sh)";
     // Wine reaches the machine's own paths on drive Z:.
     std::string path = std::string("Z:") + folder;
     for (char& c : path) {
@@ -38,22 +39,28 @@ struct WinspoolOverCups : ::testing::Test {
     spool = path;
   }
 
-  // The documents of the jobs the daemon holds (d<job>-001), once there are `count` (or after ten seconds).
-  std::vector<std::string> spooled(std::size_t count) const {
-    std::vector<std::string> documents;
-    for (const auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
-      documents.clear();
-      std::error_code ec;
-      for (const auto& entry : std::filesystem::directory_iterator(spool, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with("d") || !name.ends_with("-001")) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        documents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      }
-      if (documents.size() >= count) break;
+  // The documents of the jobs the daemon holds (d<job>-001), by file name.
+  std::map<std::string, std::string> spooled() const {
+    std::map<std::string, std::string> documents;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(spool, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.starts_with("d") || !name.ends_with("-001")) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      documents[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return documents;
+  }
+  // The documents spooled since `before`, once there is one (or after ten seconds).
+  std::vector<std::string> spooled_since(const std::map<std::string, std::string>& before) const {
+    std::vector<std::string> added;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         added.empty() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+      for (const auto& [name, bytes] : spooled()) {
+        if (!before.contains(name)) added.push_back(bytes);
+      }
+    }
+    return added;
   }
 };
 
@@ -69,6 +76,7 @@ TEST_F(WinspoolOverCups, TheDefaultPrinterIsTheDaemonsDefaultQueue) {
 }
 
 TEST_F(WinspoolOverCups, ARawJobReachesTheQueueByteForByte) {
+  const auto before = spooled();
   PrinterHandle printer = nullptr;
   ASSERT_TRUE(spooler.open_printer(u"corvela-caja", &printer)) << spooler.last_error();
   const DocInfo1 doc{u"Ticket de prueba", nullptr, u"RAW"};
@@ -84,7 +92,7 @@ TEST_F(WinspoolOverCups, ARawJobReachesTheQueueByteForByte) {
   ASSERT_TRUE(spooler.end_page_printer(printer));
   ASSERT_TRUE(spooler.end_doc_printer(printer)) << spooler.last_error();
   ASSERT_TRUE(spooler.close_printer(printer));
-  EXPECT_THAT(spooled(1), ::testing::ElementsAre(ticket));
+  EXPECT_THAT(spooled_since(before), ::testing::ElementsAre(ticket));
 }
 
 TEST_F(WinspoolOverCups, APrinterThatDoesNotExistIsAnInvalidPrinterName) {
