@@ -8,6 +8,7 @@
 # two minutes after the last Windows program (or at `wineserver -k`). Nothing it starts keeps the caller's
 # output open, or CTest would wait for it.
 set -euo pipefail
+trap 'echo "wine_run: failed at line $LINENO" >&2' ERR
 here=$(cd "$(dirname "$0")" && pwd)
 state=$1
 shift
@@ -26,10 +27,8 @@ unset LPDEST PRINTER
 session_alive() { [ -s "$state/session.pid" ] && kill -0 "$(cat "$state/session.pid")" 2>/dev/null; }
 # Runs a command inside the session's namespace; where it cannot be joined (no rights), as it is.
 in_session() {
-  local pid
-  pid=$(cat "$state/session.pid")
-  if [ "$(cat "$state/isolated" 2>/dev/null)" = yes ]; then
-    nsenter --target "$pid" --net --mount --wd="$PWD" -- "$@"
+  if [ "$isolated" = yes ]; then
+    nsenter --target "$session" --net --mount --wd="$PWD" -- "$@"
   else
     "$@"
   fi
@@ -66,9 +65,13 @@ if ! session_alive || ! [ -s "$state/display" ]; then
   else
     echo no >"$state/isolated"
   fi
+  session=$(cat "$state/session.pid")
+  isolated=$(cat "$state/isolated")
   # The first program in a new prefix boots it; the services it starts must not hold a test's output.
   DISPLAY=":$(cat "$state/display")" in_session wine cmd.exe /c exit </dev/null >>"$state/server.log" 2>&1
 fi
+session=$(cat "$state/session.pid")
+isolated=$(cat "$state/isolated")
 export DISPLAY=":$(cat "$state/display")"
 flock -u 9
 exec 9>&-
