@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <optional>
 
 #include "platform/socket.h"
+#include "platform/socket_address.h"
 
 namespace corvela::platform {
 
@@ -59,71 +59,22 @@ void set_port(SocketAddress& address, std::uint16_t port) {
   }
 }
 
-// A decimal number of at most `max_digits` digits and at most `max`, nothing else.
-template <class T>
-std::optional<T> parse_decimal(std::string_view text, std::size_t max_digits) {
-  if (text.empty() || text.size() > max_digits) return std::nullopt;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  T value{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-// a.b.c.d with four decimal parts of 0..255, no leading zeros.
-std::optional<in_addr> parse_dotted_ipv4(std::string_view text) {
-  std::uint32_t value = 0;
-  for (int part = 0; part < 4; ++part) {
-    const std::size_t dot = part < 3 ? text.find('.') : text.size();
-    if (dot == std::string_view::npos) return std::nullopt;
-    const std::string_view digits = text.substr(0, dot);
-    if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
-    const auto octet = parse_decimal<unsigned>(digits, 3);
-    if (!octet || *octet > 255) return std::nullopt;
-    value = (value << 8) | *octet;
-    text.remove_prefix(part < 3 ? dot + 1 : dot);
-  }
-  if (!text.empty()) return std::nullopt;
-  in_addr out{};
-  out.s_addr = htonl(value);
-  return out;
-}
-
-// The forms used without the resolver: a.b.c.d:port and [ipv6]:port or [ipv6%scope]:port.
-std::optional<SocketAddress> parse_numeric(std::string_view text) {
-  if (!text.empty() && text.front() == '[') {
-    const std::size_t close = text.find("]:");
-    if (close == std::string_view::npos) return std::nullopt;
-    std::string_view inside = text.substr(1, close - 1);
-    const auto port = parse_decimal<std::uint16_t>(text.substr(close + 2), 5);
-    if (!port) return std::nullopt;
-    std::uint32_t scope = 0;
-    if (const std::size_t percent = inside.find('%'); percent != std::string_view::npos) {
-      const auto parsed = parse_decimal<std::uint32_t>(inside.substr(percent + 1), 10);
-      if (!parsed) return std::nullopt;
-      scope = *parsed;
-      inside = inside.substr(0, percent);
-    }
-    if (inside.size() > INET6_ADDRSTRLEN) return std::nullopt;
-    const std::string literal(inside);
+// The numeric forms, used without the resolver.
+std::optional<SocketAddress> numeric_address(std::string_view text) {
+  const auto parts = socket_text::parse_numeric_address(text);
+  if (!parts) return std::nullopt;
+  if (parts->ipv6) {
     sockaddr_in6 in6{};
-    if (inet_pton(AF_INET6, literal.c_str(), &in6.sin6_addr) != 1) return std::nullopt;
+    if (inet_pton(AF_INET6, parts->ipv6_literal.c_str(), &in6.sin6_addr) != 1) return std::nullopt;
     in6.sin6_family = AF_INET6;
-    in6.sin6_port = htons(*port);
-    in6.sin6_scope_id = scope;
+    in6.sin6_port = htons(parts->port);
+    in6.sin6_scope_id = parts->scope;
     return from_sockaddr(reinterpret_cast<const sockaddr*>(&in6), sizeof in6);
   }
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const auto ip = parse_dotted_ipv4(text.substr(0, colon));
-  const auto port = parse_decimal<std::uint16_t>(text.substr(colon + 1), 5);
-  if (!ip || !port) return std::nullopt;
   sockaddr_in in{};
   in.sin_family = AF_INET;
-  in.sin_port = htons(*port);
-  in.sin_addr = *ip;
+  in.sin_port = htons(parts->port);
+  std::memcpy(&in.sin_addr, parts->ipv4.data(), parts->ipv4.size());
   return from_sockaddr(reinterpret_cast<const sockaddr*>(&in), sizeof in);
 }
 
@@ -144,33 +95,26 @@ std::string lookup_error_text(int code) {
 }  // namespace
 
 std::string format_socket_address(const SocketAddress& address) {
-  char text[INET6_ADDRSTRLEN + 16] = {};
+  char text[INET6_ADDRSTRLEN] = {};
   if (family_of(address) == AF_INET) {
     sockaddr_in in{};
     std::memcpy(&in, address.raw.data(), sizeof in);
     inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(ntohs(in.sin_port));
+    return socket_text::join_address_and_port(false, text, 0, ntohs(in.sin_port));
   }
   sockaddr_in6 in6{};
   std::memcpy(&in6, address.raw.data(), std::min<std::size_t>(address.size, sizeof in6));
   inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-  std::string out = "[";
-  out += text;
-  if (in6.sin6_scope_id != 0) out.append("%").append(std::to_string(in6.sin6_scope_id));
-  return out.append("]:").append(std::to_string(ntohs(in6.sin6_port)));
+  return socket_text::join_address_and_port(true, text, in6.sin6_scope_id, ntohs(in6.sin6_port));
 }
 
 std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(std::string_view host_and_port) {
-  if (auto numeric = parse_numeric(host_and_port)) return std::vector<SocketAddress>{*numeric};
+  if (auto numeric = numeric_address(host_and_port)) return std::vector<SocketAddress>{*numeric};
 
-  const std::size_t colon = host_and_port.rfind(':');
-  if (colon == std::string_view::npos) return std::unexpected(std::string("invalid socket address"));
-  const auto port = parse_decimal<std::uint16_t>(host_and_port.substr(colon + 1), 5);
-  if (!port) return std::unexpected(std::string("invalid port value"));
-  const std::string host(host_and_port.substr(0, colon));
-  if (host.find('\0') != std::string::npos) {
-    return std::unexpected(std::string("data provided contains a nul byte"));
-  }
+  auto split = socket_text::split_host_and_port(host_and_port);
+  if (!split) return std::unexpected(split.error());
+  const std::string& host = split->host;
+  const std::uint16_t port = split->port;
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -183,7 +127,7 @@ std::expected<std::vector<SocketAddress>, std::string> resolve_socket_addresses(
   for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
     if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
     SocketAddress address = from_sockaddr(entry->ai_addr, entry->ai_addrlen);
-    set_port(address, *port);
+    set_port(address, port);
     addresses.push_back(address);
   }
   freeaddrinfo(found);
