@@ -72,6 +72,8 @@ if ! session_alive || ! [ -s "$state/display" ]; then
 fi
 session=$(cat "$state/session.pid")
 isolated=$(cat "$state/isolated")
+# As tests/loopback_only.sh tells its commands, so a test can check that it is isolated.
+if [ "$isolated" = yes ]; then export CORVELA_LOOPBACK_ONLY=1; fi
 export DISPLAY=":$(cat "$state/display")"
 flock -u 9
 exec 9>&-

@@ -6,8 +6,10 @@
 
 namespace corvela::test {
 
-std::string connection_refused_text();  // a connect to a port nothing listens on
-std::string send_timed_out_text();      // a send that outlasts its time-out
+std::string connection_refused_text();   // a connect to a port nothing listens on
+std::string send_timed_out_text();       // a send that outlasts its time-out
+std::string network_unreachable_text();  // a connect with no route to the host
+std::string no_name_server_text();       // a name look-up with no name server to ask
 // A send into a connection the peer has reset.
 bool is_reset_write_text(const std::string& text);
 

@@ -30,6 +30,8 @@ std::string system_text(DWORD code) {
 
 std::string connection_refused_text() { return system_text(WSAECONNREFUSED); }
 std::string send_timed_out_text() { return system_text(WSAETIMEDOUT); }
+std::string network_unreachable_text() { return system_text(WSAENETUNREACH); }
+std::string no_name_server_text() { return system_text(WSATRY_AGAIN); }  // EAI_AGAIN
 // Windows reports the reset or the abort it causes; Wine, whose send waits under SO_SNDTIMEO, reports the
 // reset as that wait's time-out.
 bool is_reset_write_text(const std::string& text) {

@@ -9,11 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/socket.h"
+#include "support/error_texts.h"
 
 namespace corvela::platform {
 namespace {
-
-using ::testing::HasSubstr;
 
 bool isolated() {
   const char* flag = std::getenv("CORVELA_LOOPBACK_ONLY");
@@ -27,7 +26,7 @@ TEST(LoopbackOnly, ANameOutsideTheHostsFileFindsNoNameServer) {
   // A name server that answered would say the name does not exist; with no network there is none to ask.
   const auto resolved = resolve_socket_addresses("corvela-loopback-check.invalid:80");
   ASSERT_FALSE(resolved.has_value()) << format_socket_address(resolved->front());
-  EXPECT_EQ(resolved.error(), "Temporary failure in name resolution");
+  EXPECT_EQ(resolved.error(), test::no_name_server_text());
 }
 
 TEST(LoopbackOnly, NoRouteToAnyOtherHost) {
@@ -39,7 +38,7 @@ TEST(LoopbackOnly, NoRouteToAnyOtherHost) {
   ASSERT_TRUE(address.has_value()) << address.error();
   const auto connection = connect_tcp(address->front(), std::chrono::seconds(2));
   ASSERT_FALSE(connection.has_value());
-  EXPECT_THAT(connection.error(), HasSubstr("Network is unreachable"));
+  EXPECT_EQ(connection.error(), test::network_unreachable_text());
 }
 
 }  // namespace
