@@ -8,7 +8,6 @@
 #include <latch>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -281,10 +280,14 @@ TEST_F(Dispatch, AHealthCheckThatThrowsStillSettlesItsReply) {
   auto outcome = call("check_server_health", R"({"url":"https://a.example"})");
   ASSERT_TRUE(outcome.has_value());
   EXPECT_FALSE(outcome->ok);
-  // The task number varies; GoogleTest's own matchers have no portable digit class, the standard library has.
-  EXPECT_TRUE(std::regex_match(outcome->body, std::regex("Error verificando conectividad con el servidor: task [0-9]+ "
-                                                         "panicked with message sin memoria")))
-      << outcome->body;
+  // The task number varies.
+  const std::string before = "Error verificando conectividad con el servidor: task ";
+  const std::string after = " panicked with message sin memoria";
+  ASSERT_THAT(outcome->body, ::testing::StartsWith(before));
+  ASSERT_THAT(outcome->body, ::testing::EndsWith(after));
+  const std::string number = outcome->body.substr(before.size(), outcome->body.size() - before.size() - after.size());
+  EXPECT_FALSE(number.empty());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << outcome->body;
 }
 
 // The real health check handler: a refused address is answered with the rules' message from the task.

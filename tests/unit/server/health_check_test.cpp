@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "support/loopback.h"
@@ -45,8 +44,15 @@ TEST(CheckServerHealth, RefusedAddressIsRejectedWithTheRulesMessageAndNotProbed)
 }
 
 // The measured latency as 0, so the rest of the text compares exactly.
-std::string latency_zeroed(const std::string& text) {
-  return std::regex_replace(text, std::regex(R"("latencyMs":[0-9]+)"), R"("latencyMs":0)");
+std::string latency_zeroed(std::string text) {
+  const std::string key = "\"latencyMs\":";
+  const std::size_t start = text.find(key);
+  if (start == std::string::npos) return text;
+  const std::size_t digits = start + key.size();
+  std::size_t end = digits;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == digits) return text;
+  return text.replace(digits, end - digits, "0");
 }
 
 TEST(CheckServerHealth, AnswersWithTheResultOkOrNot) {
