@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include "framework/qt/bridge_endpoint.h"
+#include "framework/qt/frame_extents.h"
 #include "framework/qt/scheme_handler.h"
 
 namespace corvela::framework::qt {
@@ -384,7 +385,14 @@ void WindowWidget::moveEvent(QMoveEvent* event) {
   since_change_.start();
   WindowEvent moved;
   moved.kind = WindowEvent::Kind::Moved;
-  moved.position = physical(frameGeometry().topLeft(), devicePixelRatioF());
+  // The frame's position from the frame the window manager states now: while it re-frames the window (a
+  // maximize drops the border first) Qt's own margins lag, and the inner area's step would pass for a move.
+  QPoint outer = frameGeometry().topLeft();
+  if (auto extents = stated_frame_extents(*this)) {
+    const qreal ratio = devicePixelRatioF();
+    outer = geometry().topLeft() - QPoint(qRound(extents->left() / ratio), qRound(extents->top() / ratio));
+  }
+  moved.position = physical(outer, devicePixelRatioF());
   report(moved);
 }
 
