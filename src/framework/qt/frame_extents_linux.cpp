@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
-#include <QtWidgets/QWidget>
 #include <xcb/xcb.h>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
 
 namespace corvela::framework::qt {
 
@@ -32,8 +32,7 @@ std::optional<QMargins> stated_frame_extents(const QWidget& widget) {
       connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr));
   if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
   std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, static_cast<xcb_window_t>(id), atom->atom, XCB_ATOM_CARDINAL, 0, 4),
+      connection, xcb_get_property(connection, 0, static_cast<xcb_window_t>(id), atom->atom, XCB_ATOM_CARDINAL, 0, 4),
       nullptr));
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) return std::nullopt;
   const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
