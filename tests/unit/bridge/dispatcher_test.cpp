@@ -5,11 +5,9 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <latch>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "bridge/commands.h"
 #include "support/fake_window.h"
@@ -102,6 +100,26 @@ struct Recorder {
     });
     return t;
   }
+};
+
+// A count that threads bring down and wait on, every wait bounded so a fault fails the test instead of
+// hanging it. (Not std::latch: the MinGW-w64 GCC 12 library can miss its wake-up.)
+class Countdown {
+ public:
+  explicit Countdown(int count) : count_(count) {}
+  void count_down() {
+    std::lock_guard lock(mutex_);
+    if (count_ > 0 && --count_ == 0) cv_.notify_all();
+  }
+  bool wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, limit, [&] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int count_;  // guarded by mutex_
 };
 
 class Dispatch : public testing::Test {
@@ -239,8 +257,8 @@ TEST_F(Dispatch, CommandsWithoutKeysIgnoreThePayload) {
 // Checks share nothing: two at once both run on the blocking pool (neither ends before both have started),
 // other commands are answered meanwhile, and each settles with its own result.
 TEST_F(Dispatch, HealthChecksRunSideBySideWhileOtherCommandsAreAnswered) {
-  std::latch started(2);
-  std::latch release(1);
+  Countdown started(2);
+  Countdown release(1);
   row_of(table_, "check_server_health").handler = [&](Argument a, const Supplied&) -> HandlerResult {
     started.count_down();
     release.wait();
@@ -257,11 +275,9 @@ TEST_F(Dispatch, HealthChecksRunSideBySideWhileOtherCommandsAreAnswered) {
   };
   invoke("https://a.example", first);
   invoke("https://b.example", second);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!started.try_wait() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(started.try_wait()) << "the two checks did not run side by side";
+  const bool side_by_side = started.wait();
+  if (!side_by_side) release.count_down();
+  ASSERT_TRUE(side_by_side) << "the two checks did not run side by side";
   auto info = call("get_ruzudev_hardware_info", "{}");
   EXPECT_TRUE(info->ok);
   EXPECT_EQ(first.times() + second.times(), 0);
