@@ -1,5 +1,6 @@
 #include "platform/socket_address.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace corvela::platform::socket_text {
@@ -99,3 +100,14 @@ std::string join_address_and_port(bool ipv6, std::string_view address, std::uint
 }
 
 }  // namespace corvela::platform::socket_text
+
+namespace corvela::platform {
+
+bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout) {
+  if (timeout <= std::chrono::nanoseconds::zero()) return false;
+  constexpr std::chrono::milliseconds kTickSlack{20};
+  return std::chrono::steady_clock::now() - started >=
+         timeout - std::min<std::chrono::nanoseconds>(kTickSlack, timeout / 2);
+}
+
+}  // namespace corvela::platform

@@ -1,10 +1,11 @@
 #pragma once
-// The "host:port" text rules that both socket layers follow (linux/socket_posix.cpp,
-// windows/socket_winsock.cpp): which texts are numeric addresses used without the resolver, how any other
-// text splits into a host for the resolver and a port, and how an address is written back. Plain text work;
-// each layer turns the parts into its system's socket address.
+// The rules that both socket layers follow (linux/socket_posix.cpp, windows/socket_winsock.cpp). The
+// "host:port" text rules: which texts are numeric addresses used without the resolver, how any other text
+// splits into a host for the resolver and a port, and how an address is written back; plain text work, each
+// layer turns the parts into its system's socket address. And when a blocking call counts as timed out.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -37,3 +38,12 @@ std::expected<HostAndPort, std::string> split_host_and_port(std::string_view tex
 std::string join_address_and_port(bool ipv6, std::string_view address, std::uint32_t scope, std::uint16_t port);
 
 }  // namespace corvela::platform::socket_text
+
+namespace corvela::platform {
+
+// Whether a blocking call begun at `started` lasted its whole time-out. The system counts the wait in its
+// own clock ticks (about 16 ms on Windows) and may end up to one tick early by ours, so a few milliseconds
+// short still count. Never for a call without a time-out (zero).
+bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout);
+
+}  // namespace corvela::platform

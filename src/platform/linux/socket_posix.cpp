@@ -78,15 +78,6 @@ std::optional<SocketAddress> numeric_address(std::string_view text) {
   return from_sockaddr(reinterpret_cast<const sockaddr*>(&in), sizeof in);
 }
 
-// Whether a blocking call begun at `started` lasted its whole time-out. The system counts the wait in its
-// own clock ticks and may wake up to one tick early by ours, so a few milliseconds short still count.
-bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout) {
-  if (timeout <= std::chrono::nanoseconds::zero()) return false;
-  constexpr std::chrono::milliseconds kTickSlack{20};
-  return std::chrono::steady_clock::now() - started >=
-         timeout - std::min<std::chrono::nanoseconds>(kTickSlack, timeout / 2);
-}
-
 std::string lookup_error_text(int code) {
   if (code == EAI_SYSTEM) return os_error_text(errno);
   return gai_strerror(code);

@@ -64,15 +64,6 @@ std::optional<SocketAddress> numeric_address(std::string_view text) {
 
 SOCKET to_socket(std::intptr_t handle) { return static_cast<SOCKET>(handle); }
 
-// Whether a blocking call begun at `started` lasted its whole time-out. The system counts the wait in its
-// own timer ticks (about 16 ms) and may end up to one tick early by our clock.
-bool waited_out(std::chrono::steady_clock::time_point started, std::chrono::nanoseconds timeout) {
-  if (timeout <= std::chrono::nanoseconds::zero()) return false;
-  constexpr std::chrono::milliseconds kTickSlack{20};
-  return std::chrono::steady_clock::now() - started >=
-         timeout - std::min<std::chrono::nanoseconds>(kTickSlack, timeout / 2);
-}
-
 }  // namespace
 
 std::string format_socket_address(const SocketAddress& address) {
