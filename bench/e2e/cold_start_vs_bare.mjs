@@ -5,24 +5,15 @@
 //   node bench/e2e/cold_start_vs_bare.mjs [runs]   (the bare window: <build>/bench/corvela-bare-webview)
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join } from 'node:path';
 
-import { appPath, baseEnv, makeDirs, removeDirs, startApp, startXvfb } from '../../tests/e2e/harness.mjs';
+import { appPath, baseEnv, freePort, makeDirs, removeDirs, startApp, startXvfb } from '../../tests/e2e/harness.mjs';
 import { median, sleep } from './common.mjs';
 
 const runs = Number(process.argv[2] || 12);
 const buildDir = process.env.CORVELA_BUILD_DIR || join(import.meta.dirname ?? '.', '..', '..', 'build');
 const barePath = process.env.CORVELA_BARE_WEBVIEW || join(buildDir, 'bench', 'corvela-bare-webview');
 if (!existsSync(barePath)) throw new Error(`no bare web view at ${barePath}: build the target corvela-bare-webview`);
-
-async function freePort() {
-  const server = createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
 // Polls the page's readiness over the DevTools protocol: the first page target whose address is `url`
 // and whose document is no longer loading.

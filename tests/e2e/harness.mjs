@@ -102,9 +102,10 @@ export function removeDirs(dirs) {
   rmSync(dirs.root, { recursive: true, force: true });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function freePort() {
+// A loopback port that nothing listens on at this moment.
+export async function freePort() {
   const server = createServer();
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();

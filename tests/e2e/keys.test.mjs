@@ -7,10 +7,9 @@ import { createServer } from 'node:http';
 import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { sleep, startApp } from './harness.mjs';
 
 const run = promisify(execFile);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 describe('browser keys in window main', () => {
   let app;

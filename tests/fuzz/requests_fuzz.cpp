@@ -55,7 +55,6 @@ std::pair<Value, Value> written(const Request& request, std::initializer_list<co
   return {array, object};
 }
 
-// The text read as the dispatcher reads the value under `req`: keeping the request's members.
 // The deepest nesting of containers in a document nlohmann::json accepts; nothing for any other text.
 // `overflow`: it refused a number too large for a double.
 std::optional<int> nlohmann_depth(std::string_view text, bool& overflow) {
